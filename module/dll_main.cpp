@@ -6,7 +6,7 @@
 // loaded to double precision with all exceptions masked (the module links
 // CRT_fp8), and on 32-bit x86, where the x87 precision applies to all double
 // arithmetic, the thread that loads the module gets the same setting here.
-// The library's own results do not depend on it (module/x87_math_precision.cpp).
+// The library's own results do not depend on it (special/libm.h).
 #include <float.h>
 #include <windows.h>
 

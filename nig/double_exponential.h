@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+#include "special/libm.h"
+
 namespace lorvane::detail {
 
 struct DoubleExponentialSum {
@@ -39,12 +41,12 @@ inline DoubleExponentialSum doubleExponentialSum(Integrand&& f, double lower,
     // ln(1/epsilon) + 1 is the span of tau over which the transformed
     // integrand falls from 1 to epsilon; the base step puts about 8.5 steps
     // across it.
-    const double lnSpan = 1.0 - std::log(epsilon);
+    const double lnSpan = 1.0 - libm::log(epsilon);
     const double nodeTol = std::sqrt(epsilon);
     const double hBase = baseStepFactor / lnSpan;
-    const double growth = std::exp(hBase);
+    const double growth = libm::exp(hBase);
     const double shrink = 1.0 / growth;
-    const double tailFactor = std::exp(-(shrink * lnSpan));
+    const double tailFactor = libm::exp(-(shrink * lnSpan));
 
     const double width = upper - lower;
     double plainSum = f((lower + upper) * 0.5) * (width * 0.25);
@@ -63,13 +65,13 @@ inline DoubleExponentialSum doubleExponentialSum(Integrand&& f, double lower,
         const double prevPlainSum = plainSum;
         double t = h * 0.5;
         do {
-            const double e = std::exp(t);
+            const double e = libm::exp(t);
             double up = e * halfPi;
             double down = halfPi / e;
             double pairBound;
             double frac;
             do {
-                frac = 1.0 / (std::exp(up - down) + 1.0);
+                frac = 1.0 / (libm::exp(up - down) + 1.0);
                 const double dist = frac * width;
                 const double wt = (1.0 - frac) * dist;
                 const double fLow = f(dist + lower) * wt;

@@ -14,6 +14,7 @@
 #include "nig/nig_kernel.h"
 #include "nig/nig_range_guard.h"
 #include "nig/nig_scaled.h"
+#include "special/libm.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ extern "C" LORVANE_API double LORVANE_CALL pdfNIG(double x, double alpha, double
     const double tiltExponent = x * beta;
     if (!nigDensitySurelyNormal(z, q, alpha, delta, levelExponent, tiltExponent))
         return densityNearRangeEdge(x, alpha, beta, delta, mu);
-    const double level = std::exp(levelExponent);
+    const double level = libm::exp(levelExponent);
     const double k = besselK1(z);
-    const double tilt = std::exp(tiltExponent);
+    const double tilt = libm::exp(tiltExponent);
     return ((((k * level) * tilt) * alpha) * delta) * invPi / q;
 }
 
@@ -67,5 +68,5 @@ extern "C" LORVANE_API double LORVANE_CALL theIntegrand_BS_style(double alpha, d
     const double tiltExponent = x * beta;
     if (!nigKernelSurelyNormal(z, q, tiltExponent))
         return kernelNearRangeEdge(alpha, beta, delta, mu, x);
-    return (besselK1(z) * std::exp(tiltExponent)) / q;
+    return (besselK1(z) * libm::exp(tiltExponent)) / q;
 }

@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "special/bessel_k1.h"
+#include "special/libm.h"
 
 namespace lorvane::detail {
 
@@ -63,7 +64,7 @@ inline double nigKernel(double alpha, double beta, double delta, double mu, doub
     const double d = x - mu;
     const double q = std::sqrt(d * d + delta * delta);
     const double k = besselK1(q * alpha);
-    return (k * std::exp(x * beta)) / q;
+    return (k * libm::exp(x * beta)) / q;
 }
 
 // The kernel; clears piecesNormal (and leaves it alone otherwise) when the
@@ -74,7 +75,7 @@ inline double nigKernel(double alpha, double beta, double delta, double mu, doub
     const double d = x - mu;
     const double q = std::sqrt(d * d + delta * delta);
     const double k = besselK1(q * alpha);
-    const double tilt = std::exp(x * beta);
+    const double tilt = libm::exp(x * beta);
     const double product = k * tilt;
     const double value = product / q;
     piecesNormal = allOf(piecesNormal, isPositiveNormal(k), isPositiveNormal(tilt),
@@ -85,7 +86,7 @@ inline double nigKernel(double alpha, double beta, double delta, double mu, doub
 // exp(delta gamma - beta mu), the constant factor of the density that the
 // kernel leaves out; NaN when alpha < |beta|.
 inline double nigLevelFactor(double alpha, double beta, double delta, double mu) noexcept {
-    return std::exp(std::sqrt(alpha * alpha - beta * beta) * delta - beta * mu);
+    return libm::exp(std::sqrt(alpha * alpha - beta * beta) * delta - beta * mu);
 }
 
 // The density, multiplying by 1/pi rather than dividing by pi.
@@ -94,7 +95,7 @@ inline double nigDensity(double x, double alpha, double beta, double delta, doub
     const double q = std::sqrt(d * d + delta * delta);
     const double level = nigLevelFactor(alpha, beta, delta, mu);
     const double k = besselK1(q * alpha);
-    const double tilt = std::exp(x * beta);
+    const double tilt = libm::exp(x * beta);
     return ((((k * level) * tilt) * alpha) * delta) * invPi / q;
 }
 
@@ -106,7 +107,7 @@ inline double nigDensity(double x, double alpha, double beta, double delta, doub
     const double q = std::sqrt(d * d + delta * delta);
     const double level = nigLevelFactor(alpha, beta, delta, mu);
     const double k = besselK1(q * alpha);
-    const double tilt = std::exp(x * beta);
+    const double tilt = libm::exp(x * beta);
     const double p1 = k * level;
     const double p2 = p1 * tilt;
     const double p3 = (p2 * alpha) * delta;

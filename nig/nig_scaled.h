@@ -34,6 +34,7 @@
 
 #include "nig/nig_kernel.h"
 #include "special/bessel_k1_scaled.h"
+#include "special/libm.h"
 
 namespace lorvane::detail {
 
@@ -41,7 +42,7 @@ namespace lorvane::detail {
 // range (huge distances, or a tiny delta at the centre).
 inline double nigRadius(double d, double delta) noexcept {
     const double s = d * d + delta * delta;
-    return s >= DBL_MIN && s <= DBL_MAX ? std::sqrt(s) : std::hypot(d, delta);
+    return s >= DBL_MIN && s <= DBL_MAX ? std::sqrt(s) : libm::hypot(d, delta);
 }
 
 // The two differences of the exponent, without cancellation.
@@ -78,7 +79,7 @@ inline double nigScaledKernel(double alpha, double beta, double delta, double mu
     if (z > 0x1p500) return 0.0;
     const NigExponentParts e = nigExponentParts(alpha, beta, gammaSquared, delta, d, q);
     const double g = e.slope * (e.slope / (e.across + deltaGamma));
-    return (std::exp(-g) * besselK1Scaled(z)) / q;
+    return (libm::exp(-g) * besselK1Scaled(z)) / q;
 }
 
 inline double nigScaledDensity(double x, double alpha, double beta, double delta,
@@ -105,7 +106,7 @@ inline double nigScaledPlainKernel(double alpha, double beta, double delta, doub
         z > 0x1p500 || !(gammaSquared > 0)
             ? x * beta - z
             : beta * mu - nigExponentParts(alpha, beta, gammaSquared, delta, d, q).across;
-    return (std::exp(exponent) * besselK1Scaled(z)) / q;
+    return (libm::exp(exponent) * besselK1Scaled(z)) / q;
 }
 
 }  // namespace lorvane::detail

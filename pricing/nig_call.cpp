@@ -4,17 +4,18 @@
 
 #include "lorvane.h"
 #include "nig/nig_probability.h"
+#include "special/libm.h"
 
 namespace lorvane::detail {
 
 double nigCallPrice(double S, double K, double T, double r, double alpha, double beta, double delta,
                     double mu, double upper) noexcept {
-    const double lo = std::log(K / S);
+    const double lo = libm::log(K / S);
     const double deltaT = T * delta;
     const double muT = T * mu;
     const double p1 = NIG_Prob_BS_style(alpha, beta + 1.0, deltaT, muT, lo, upper);
     const double p2 = NIG_Prob_BS_style(alpha, beta, deltaT, muT, lo, upper);
-    return p1 * S - (p2 * std::exp(-(T * r))) * K;
+    return p1 * S - (p2 * libm::exp(-(T * r))) * K;
 }
 
 }  // namespace lorvane::detail

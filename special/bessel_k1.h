@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "special/bessel_k1_tables.h"
+#include "special/libm.h"
 
 namespace lorvane::detail {
 
@@ -60,7 +61,7 @@ inline double besselK1(double x) noexcept {
     // "Not at least 0.8" also takes x <= 0 and NaN, which come out NaN.
     if (!(x >= smallEnd)) {
         const double w = x * x;
-        const double logX = std::log(x);
+        const double logX = libm::log(x);
         const double p = k1Horner(k1SmallP, w);
         const double q = k1Horner(k1SmallQ, w);
         return logX * (p * x) + q / x;
@@ -79,7 +80,7 @@ inline double besselK1(double x) noexcept {
         return k1Horner(k1HighRows[n - 5], t);
     }
     const double t = k1AsymptoticScale / x;
-    const double s = std::exp(-x) * std::sqrt(t);
+    const double s = libm::exp(-x) * std::sqrt(t);
     return s * k1AsymptoticPolynomial(t);
 }
 

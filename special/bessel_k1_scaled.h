@@ -11,12 +11,13 @@
 #include <cmath>
 
 #include "special/bessel_k1.h"
+#include "special/libm.h"
 
 namespace lorvane::detail {
 
 inline double besselK1Scaled(double x) noexcept {
     // "Not at least 12.5" also takes x <= 0 and NaN, which besselK1 makes NaN.
-    if (!(x >= k1AsymptoticStart)) return besselK1(x) * std::exp(x);
+    if (!(x >= k1AsymptoticStart)) return besselK1(x) * libm::exp(x);
     const double t = k1AsymptoticScale / x;
     return std::sqrt(t) * k1AsymptoticPolynomial(t);
 }

@@ -8,7 +8,11 @@
 
 #include <cmath>
 
+#include "special/libm.h"
+
 namespace {
+
+namespace libm = lorvane::detail::libm;
 
 constexpr double tailCutoff = 37.0;
 constexpr double rationalLimit = 7.07106781186547;  // stored value, just below 5*sqrt(2)
@@ -44,7 +48,7 @@ extern "C" LORVANE_API double LORVANE_CALL cdfN(double x) {
     if (b > tailCutoff) {
         tail = 0.0;
     } else {
-        const double e = std::exp((b * b) * minusHalf);
+        const double e = libm::exp((b * b) * minusHalf);
         if (b < rationalLimit) {
             tail = e * (hornerFromHighest(cdfNumerator, b) / hornerFromHighest(cdfDenominator, b));
         } else {

@@ -96,7 +96,7 @@ def call_problems(nm, obj, guarded, leading_underscore):
             continue
         problems.append(f"{obj}: calls {symbol}, a C math function that is not guarded "
                         f"(guarded: {', '.join(sorted(guarded))}); avoid it, or guard it in "
-                        "cmake/X87MathPrecision.cmake and module/x87_math_precision.cpp")
+                        "special/libm.h")
     return problems
 
 

@@ -1,0 +1,103 @@
+// The C math library's exp, log and hypot, called so that their results
+// depend only on their arguments. The library calls these three through
+// libm::exp, libm::log and libm::hypot, and no other C math function with
+// an inexact result (sqrt compiles to the SSE2 instruction).
+//
+// The library's own arithmetic is SSE2 double and ignores the x87 control
+// word. The C math library of 32-bit x86 and of MinGW-w64 on x86-64,
+// however, evaluates exp, log and hypot on the x87 unit in extended
+// precision and rounds once at the end. A thread may run with the precision
+// control lowered to double (Windows sets it so, and hosts change it under a
+// loaded module); there glibc's exp is off by up to about 20 units in the
+// last place. On those platforms each call here raises the precision control
+// to extended for its duration and puts the caller's control word back
+// afterwards. The control word is per thread, so this touches no shared
+// state. Elsewhere these are the plain calls.
+//
+// Only the library's own calls are affected: a program linking the library
+// keeps its own exp, log and hypot. tests/binary/check_x87_free.py checks
+// the compiled objects: no other inexact C math call, and every call to one
+// of these three inside a control-word change.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#if (defined(__i386__) || (defined(__MINGW32__) && defined(__x86_64__))) && defined(__GNUC__)
+#define LORVANE_LIBM_ON_X87 1
+#endif
+
+namespace lorvane::detail::libm {
+
+#if defined(LORVANE_LIBM_ON_X87)
+
+namespace x87 {
+
+constexpr std::uint16_t precisionControlMask = 0x0300;
+constexpr std::uint16_t extendedPrecision = 0x0300;
+
+inline std::uint16_t controlWord() noexcept {
+    std::uint16_t word;
+    __asm__ __volatile__("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+inline std::uint16_t withExtendedPrecision(std::uint16_t word) noexcept {
+    return static_cast<std::uint16_t>((word & ~precisionControlMask) | extendedPrecision);
+}
+
+// Loads the control word and passes the values through the same statement.
+// Built without errno, the compiler treats exp, log and hypot as pure and
+// could move a call across a control-word write; tying the arguments to the
+// raising write and the result to the restoring one keeps the call between.
+inline void loadControlWord(const std::uint16_t& word, double& value) noexcept {
+    __asm__ __volatile__("fldcw %1" : "+x"(value) : "m"(word));
+}
+
+inline void loadControlWord(const std::uint16_t& word, double& first, double& second) noexcept {
+    __asm__ __volatile__("fldcw %2" : "+x"(first), "+x"(second) : "m"(word));
+}
+
+}  // namespace x87
+
+// A constant argument is left to the compiler, which evaluates the call at
+// build time as it does on every platform.
+inline double exp(double x) noexcept {
+    if (__builtin_constant_p(x)) return std::exp(x);
+    const std::uint16_t caller = x87::controlWord();
+    const std::uint16_t extended = x87::withExtendedPrecision(caller);
+    x87::loadControlWord(extended, x);
+    double result = std::exp(x);
+    x87::loadControlWord(caller, result);
+    return result;
+}
+
+inline double log(double x) noexcept {
+    if (__builtin_constant_p(x)) return std::log(x);
+    const std::uint16_t caller = x87::controlWord();
+    const std::uint16_t extended = x87::withExtendedPrecision(caller);
+    x87::loadControlWord(extended, x);
+    double result = std::log(x);
+    x87::loadControlWord(caller, result);
+    return result;
+}
+
+inline double hypot(double x, double y) noexcept {
+    if (__builtin_constant_p(x) && __builtin_constant_p(y)) return std::hypot(x, y);
+    const std::uint16_t caller = x87::controlWord();
+    const std::uint16_t extended = x87::withExtendedPrecision(caller);
+    x87::loadControlWord(extended, x, y);
+    double result = std::hypot(x, y);
+    x87::loadControlWord(caller, result);
+    return result;
+}
+
+#else
+
+inline double exp(double x) noexcept { return std::exp(x); }
+inline double log(double x) noexcept { return std::log(x); }
+inline double hypot(double x, double y) noexcept { return std::hypot(x, y); }
+
+#endif
+
+}  // namespace lorvane::detail::libm
