@@ -10,8 +10,12 @@ depend on the x87 precision control of the calling thread. That holds when
      changes, comparisons) and the control-word accesses of the precision
      guard; and
   2. every C math function the library calls with an inexact result is one
-     of the guarded functions, which run at a fixed precision whatever the
-     caller's control word. Exact functions (fabs, floor, ldexp, ...) are
+     of the guarded functions, and
+  3. every call to a guarded function lies inside a control-word change:
+     the calling function loads the x87 control word before the call and
+     again after it (special/libm.h raises the precision to extended and
+     restores the caller's). A plain std::exp in the library has no such
+     loads around it. Exact functions (fabs, floor, ldexp, ...) are
      independent of the precision control and may be called directly.
 
 Usage: check_x87_free.py --objdump OBJDUMP --nm NM --guarded "exp;log"
@@ -63,23 +67,58 @@ def math_function(symbol):
     return None
 
 
-def x87_problems(objdump, obj):
+def symbol_name(target, leading_underscore):
+    """The C name a relocation or import refers to: no import prefix, no
+    32-bit Windows underscore or argument-size suffix, no offset."""
+    name = re.sub(r"[+-]0x[0-9a-f]+$", "", target)
+    name = re.sub(r"^__imp_", "", name)
+    if leading_underscore and name.startswith("_"):
+        name = name[1:]
+    return re.sub(r"@\d+$", "", name)
+
+
+def x87_problems(objdump, obj, guarded, leading_underscore):
+    """Rounding x87 instructions, and calls to guarded functions outside a
+    control-word change, read from the disassembly with relocations."""
     problems = []
-    text = subprocess.run([objdump, "-d", "--no-show-raw-insn", obj], check=True,
+    text = subprocess.run([objdump, "-dr", "--no-show-raw-insn", obj], check=True,
                           capture_output=True, text=True).stdout
     function = "?"
+    # Per function: the index of each control-word load, and each call to a
+    # guarded function with its index.
+    loads, calls = [], []
+
+    def check_function():
+        for index, name in calls:
+            if not any(i < index for i in loads) or not any(i > index for i in loads):
+                problems.append(f"{obj}: {function}: calls {name} outside a control-word change "
+                                "(call it through special/libm.h)")
+
+    index = 0
+    last_mnemonic = ""
     for line in text.splitlines():
         m = re.match(r"^[0-9a-f]+ <([^>]+)>:$", line)
         if m:
-            function = m.group(1)
+            check_function()
+            function, loads, calls = m.group(1), [], []
+            continue
+        m = re.match(r"^\s*[0-9a-f]+:\s+(R_\S+|IMAGE_REL_\S+|DISP32|dir32)\s+(\S+)$", line)
+        if m:
+            name = symbol_name(m.group(2), leading_underscore)
+            if name in guarded and last_mnemonic.startswith(("call", "jmp")):
+                calls.append((index, name))
             continue
         m = re.match(r"^\s*[0-9a-f]+:\s+(\S+)(.*)$", line)
         if not m:
             continue
-        mnemonic = m.group(1)
+        index += 1
+        mnemonic = last_mnemonic = m.group(1)
+        if mnemonic == "fldcw":
+            loads.append(index)
         if mnemonic.startswith("f") and mnemonic not in EXACT_X87:
             problems.append(f"{obj}: {function}: x87 arithmetic '{mnemonic}{m.group(2).rstrip()}' "
                             "rounds to the caller's precision control")
+    check_function()
     return problems
 
 
@@ -87,10 +126,7 @@ def call_problems(nm, obj, guarded, leading_underscore):
     problems = []
     text = subprocess.run([nm, "-u", obj], check=True, capture_output=True, text=True).stdout
     for line in text.splitlines():
-        symbol = line.split()[-1] if line.split() else ""
-        symbol = re.sub(r"^__imp_", "", symbol)
-        if leading_underscore and symbol.startswith("_"):
-            symbol = symbol[1:]
+        symbol = symbol_name(line.split()[-1] if line.split() else "", leading_underscore)
         base = math_function(symbol)
         if base is None or base in EXACT_MATH or symbol in guarded:
             continue
@@ -116,13 +152,14 @@ def main():
     objects = [o for arg in args.objects for o in arg.split(";") if o]
     problems = []
     for obj in objects:
-        problems += x87_problems(args.objdump, obj)
+        problems += x87_problems(args.objdump, obj, guarded, args.leading_underscore)
         problems += call_problems(args.nm, obj, guarded, args.leading_underscore)
     status = report(problems, args.expect)
     if status is not None:
         return status
     print(f"{len(objects)} objects: no rounding x87 instruction; "
-          f"inexact C math calls only to {', '.join(sorted(guarded))}")
+          f"inexact C math calls only to {', '.join(sorted(guarded))}, "
+          "each inside a control-word change")
     return 0
 
 
