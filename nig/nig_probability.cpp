@@ -5,6 +5,7 @@
 
 #include "nig/double_exponential.h"
 #include "nig/nig_kernel.h"
+#include "nig/nig_peak.h"
 #include "nig/nig_range_guard.h"
 #include "nig/nig_scaled.h"
 
@@ -41,8 +42,8 @@ double nigProbabilityScaled(double alpha, double beta, double delta, double mu, 
     return ((integral.stepTimesSum * alpha) * delta) * invPi;
 }
 
-double NIG_Prob_BS_style(double alpha, double beta, double delta, double mu, double lower,
-                         double upper) noexcept {
+double nigProbabilityWhole(double alpha, double beta, double delta, double mu, double lower,
+                           double upper) noexcept {
     const double level = nigLevelFactor(alpha, beta, delta, mu);
     const bool inDomain =
         nigLawInDomain(alpha, beta, delta, mu) && std::isfinite(lower) && std::isfinite(upper);
@@ -69,6 +70,24 @@ double NIG_Prob_BS_style(double alpha, double beta, double delta, double mu, dou
     const double mass = massFromSum(hSum, level, alpha, delta);
     if ((piecesNormal && std::isfinite(mass)) || !inDomain) return mass;
     return nigProbabilityScaled(alpha, beta, delta, mu, lower, upper);
+}
+
+double NIG_Prob_BS_style(double alpha, double beta, double delta, double mu, double lower,
+                         double upper) noexcept {
+    const NigPeak peak = nigPeak(alpha, beta, delta);
+    const double lo = std::fmin(lower, upper) - mu, hi = std::fmax(lower, upper) - mu;
+    // Only a law in its domain has a peak; anything else keeps the plain
+    // rule's NaN, infinity or zero (a point law, delta = 0, has mass 0).
+    if (!nigLawInDomain(alpha, beta, delta, mu) || !nigRuleStepsOverPeak(peak, lo, hi))
+        return nigProbabilityWhole(alpha, beta, delta, mu, lower, upper);
+    // The same mass for the law moved to mu = 0 over the interval moved by
+    // -mu, so that nodes near the peak are exact to the peak's own scale
+    // however far mu lies from 0; the peak sits at the shared end of two
+    // pieces, where the nodes crowd. Taken in increasing order, so that a
+    // reversed interval gives exactly the negated mass.
+    const double mass = nigProbabilityWhole(alpha, beta, delta, 0.0, lo, peak.offset) +
+                        nigProbabilityWhole(alpha, beta, delta, 0.0, peak.offset, hi);
+    return lower <= upper ? mass : -mass;
 }
 
 }  // namespace lorvane::detail

@@ -19,6 +19,10 @@ namespace lorvane::detail {
 double NIG_Prob_BS_style(double alpha, double beta, double delta, double mu, double lower,
                          double upper) noexcept;
 
+// The same rule over the whole interval, never cut at the peak.
+double nigProbabilityWhole(double alpha, double beta, double delta, double mu, double lower,
+                           double upper) noexcept;
+
 // The kernel K1(alpha q) e^(beta x) / q summed, times
 // (alpha delta / pi) exp(delta gamma - beta mu). piecesNormal, if given,
 // receives whether every kernel factor and the constant factor were normal

@@ -14,6 +14,7 @@
 #include "lorvane.h"
 #include "nig/double_exponential.h"
 #include "nig/nig_kernel.h"
+#include "nig/nig_peak.h"
 #include "nig/nig_probability.h"
 #include "nig/nig_range_guard.h"
 #include "reference_table.h"
@@ -60,6 +61,12 @@ bool massPiecesNormal(double alpha, double beta, double delta, double mu, double
     bool normal = true;
     nigProbabilityFromFactors(alpha, beta, delta, mu, lower, upper, &normal);
     return normal;
+}
+
+// Whether the mass cuts the interval at the law's peak (and so is not the
+// rule over the whole interval).
+bool cutAtPeak(double alpha, double beta, double delta, double mu, double lower, double upper) {
+    return nigRuleStepsOverPeak(nigPeak(alpha, beta, delta), lower - mu, upper - mu);
 }
 
 struct Law {
@@ -109,7 +116,9 @@ TEST(NigRange, MassesAndPricesInRangeAreBitIdentical) {
             ++total;
             if (!massPiecesNormal(l.alpha, l.beta, l.delta, l.mu, iv[0], iv[1])) continue;
             ++inRange;
-            EXPECT_TRUE(sameBits(NIG_Prob_BS_style(l.alpha, l.beta, l.delta, l.mu, iv[0], iv[1]),
+            // The rule over the whole interval; whether the mass cuts the
+            // interval at the peak is tested with the scan of narrow laws.
+            EXPECT_TRUE(sameBits(nigProbabilityWhole(l.alpha, l.beta, l.delta, l.mu, iv[0], iv[1]),
                                  plainMass(l.alpha, l.beta, l.delta, l.mu, iv[0], iv[1])))
                 << iv[0] << " " << iv[1] << " " << l.alpha << " " << l.beta << " " << l.delta;
         }
@@ -124,7 +133,9 @@ TEST(NigRange, MassesAndPricesInRangeAreBitIdentical) {
                         const double mu = martingaleMu(0.03, alpha, beta, delta);
                         const double lo = std::log(K / 100.0), upper = 3.0;
                         if (!massPiecesNormal(alpha, beta + 1, T * delta, T * mu, lo, upper) ||
-                            !massPiecesNormal(alpha, beta, T * delta, T * mu, lo, upper))
+                            !massPiecesNormal(alpha, beta, T * delta, T * mu, lo, upper) ||
+                            cutAtPeak(alpha, beta + 1, T * delta, T * mu, lo, upper) ||
+                            cutAtPeak(alpha, beta, T * delta, T * mu, lo, upper))
                             continue;
                         ++pricesInRange;
                         EXPECT_TRUE(sameBits(
