@@ -38,9 +38,9 @@ struct Tally {
 
     void add(double price, long double refPrice, double p1, long double refP1, double p2,
              long double refP2, double S) {
-        const long double priceError = std::fabs(price - refPrice) /
-                                       (priceRelativeTolerance * std::fabs(refPrice) +
-                                        priceSpotTolerance * S);
+        const long double priceError =
+            std::fabs(price - refPrice) /
+            (priceRelativeTolerance * std::fabs(refPrice) + priceSpotTolerance * S);
         if (!(priceError <= 1)) ++pricesOff;
         if (!(priceError <= worstPriceError)) worstPriceError = priceError;
         for (const long double e : {std::fabs(p1 - refP1), std::fabs(p2 - refP2)})
@@ -112,9 +112,9 @@ int main(int argc, char** argv) {
             std::printf(
                 "alpha=%g beta=%g delta=%g T=%.6g K=%g upper=%g spacing=%.3g,%.3g cut=%d "
                 "massErr=%.2Le,%.2Le wholeMassErr=%.2Le,%.2Le priceErr=%.2Le wholePriceErr=%.2Le\n",
-                alpha, beta, v[6], T, K, upper, spacing1, spacing2, wasCut,
-                std::fabs(p1 - refP1), std::fabs(p2 - refP2), std::fabs(w1 - refP1),
-                std::fabs(w2 - refP2), std::fabs(price - refPrice) / std::fabs(refPrice),
+                alpha, beta, v[6], T, K, upper, spacing1, spacing2, wasCut, std::fabs(p1 - refP1),
+                std::fabs(p2 - refP2), std::fabs(w1 - refP1), std::fabs(w2 - refP2),
+                std::fabs(price - refPrice) / std::fabs(refPrice),
                 std::fabs(wholePrice - refPrice) / std::fabs(refPrice));
     }
     std::printf("%d options, %d cut at the peak\n", rows, cut);

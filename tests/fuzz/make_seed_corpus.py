@@ -141,12 +141,41 @@ def seeds_nig_call():
             yield f"{name}_{j}", t
 
 
+def fractions(alpha, beta, delta, mu, lower, upper):
+    """The bytes nig_mass_differential_fuzz decodes back into this law and
+    interval: six fractions of their ranges, two bytes each."""
+    def share(value, lo, hi, log=False):
+        if log:
+            value, lo, hi = math.log(value), math.log(lo), math.log(hi)
+        return round((value - lo) / (hi - lo) * 65535)
+    parts = [share(alpha, 0.5, 200, True), share(beta / alpha, -0.95, 0.95), share(delta, 1e-6, 40, True),
+             share(mu, -0.5, 0.5), share(lower, -3, 3), share(upper - lower, 1e-3, 40, True)]
+    return b"".join(struct.pack("<H", p) for p in parts)
+
+
+def seeds_nig_mass_differential():
+    # Horizon laws (alpha, beta, delta T, mu T) of short-dated options with
+    # the peak deep inside a wide interval, then ordinary and wide laws, a
+    # peak beyond the interval and one at its end.
+    day = 1 / 365
+    yield "one_day_deep_in_the_money", fractions(15, -5, 0.5 * day, 0.187 * day, math.log(0.5), 5)
+    yield "one_day_heavy_tail", fractions(3, -1, 0.05 * day, 0.0386 * day, math.log(0.5), 10)
+    yield "one_week", fractions(8, -3, 0.25 / 52, 0.112 / 52, math.log(0.5), 5)
+    yield "one_month", fractions(3, -1, 0.05 / 12, 0.0386 / 12, math.log(0.5), 5)
+    yield "quarter_wide_interval", fractions(3, -1, 0.0125, 0.00966, math.log(0.5), 20)
+    yield "ordinary", fractions(15, -5, 0.5, 0.187, math.log(0.9), 5)
+    yield "ten_years", fractions(60, 0, 30, 0.1, math.log(0.3), 30)
+    yield "peak_beyond_interval", fractions(20, -3, 0.01, 0.0, 0.5, 3)
+    yield "peak_at_lower_end", fractions(20, -3, 0.001, 0.0, 0.0, 3)
+
+
 TARGETS = {
     "cdf_normal_fuzz": seeds_cdf_normal,
     "bessel_k1_fuzz": seeds_bessel_k1,
     "nig_density_fuzz": seeds_nig_density,
     "nig_kernel_fuzz": lambda: seeds_nig_density(point_first=False),
     "nig_call_fuzz": seeds_nig_call,
+    "nig_mass_differential_fuzz": seeds_nig_mass_differential,
 }
 
 
@@ -158,7 +187,7 @@ def main():
         os.makedirs(directory)
         for name, values in seeds():
             with open(os.path.join(directory, name), "wb") as f:
-                f.write(b"".join(raw(v) for v in values))
+                f.write(values if isinstance(values, bytes) else b"".join(raw(v) for v in values))
 
 
 if __name__ == "__main__":
