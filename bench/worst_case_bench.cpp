@@ -6,14 +6,15 @@
 // the plain factors leave the double range, once more over the kernel with
 // combined exponents; which runs happen is decided inside the library, so
 // the search measures the price itself (fastest of a few calls, which keeps
-// timer noise and other load out). It samples admissible laws over wide
+// timer noise and other load out). A mass whose peak the rule would step
+// over runs on two pieces of the interval that meet there. It samples admissible laws over wide
 // ranges (spikes: tiny delta*T with the location at or near an end of the
 // interval; intervals in the far tail, where K1 is subnormal), and hostile
 // inputs (NaN, infinities, zeros, extremes in each argument), then climbs
 // from the slowest candidates by perturbing one argument at a time. The
 // sampling is seeded. Each reported case carries its kernel evaluations in
-// a run of the rule over either kernel (counted through the rule with a
-// counting integrand) beside the bound that eight passes imply.
+// runs of the rule over either kernel on every piece (counted through the
+// rule with a counting integrand) beside the bound that eight passes imply.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "lorvane.h"
 #include "nig/double_exponential.h"
 #include "nig/nig_kernel.h"
+#include "nig/nig_peak.h"
 #include "nig/nig_scaled.h"
 #include "tests/fuzz/quadrature_bound.h"
 
@@ -81,15 +83,23 @@ PriceCost priceCost(const Arguments& a) {
     using namespace lorvane::detail;
     const double lower = std::log(a[1] / a[0]), delta = a[2] * a[6], mu = a[2] * a[7], alpha = a[4];
     PriceCost cost;
+    // The pieces both masses run the rule over: the interval, or two pieces
+    // meeting at the law's peak.
+    const NigMassPieces pieces = nigCallPieces(alpha, a[5], delta, mu, lower, a[8]);
     for (const double beta : {a[5] + 1.0, a[5]}) {
-        const RuleCost plain = ruleCost([=](double x) { return nigKernel(alpha, beta, delta, mu, x); }, lower, a[8]);
-        const double gammaSquared = nigGammaSquared(alpha, beta), deltaGamma = delta * std::sqrt(gammaSquared);
-        const RuleCost scaled = ruleCost(
-            [=](double x) { return nigScaledKernel(alpha, beta, delta, mu, gammaSquared, deltaGamma, x); }, lower,
-            a[8]);
-        cost.plainEvaluations += plain.evaluations;
-        cost.scaledEvaluations += scaled.evaluations;
-        cost.passes = std::max({cost.passes, plain.passes, scaled.passes});
+        for (int i = 0; i < pieces.count; ++i) {
+            const double from = pieces.ends[i], to = pieces.ends[i + 1], m = pieces.mu;
+            const RuleCost plain =
+                ruleCost([=](double x) { return nigKernel(alpha, beta, delta, m, x); }, from, to);
+            const double gammaSquared = nigGammaSquared(alpha, beta),
+                         deltaGamma = delta * std::sqrt(gammaSquared);
+            const RuleCost scaled = ruleCost(
+                [=](double x) { return nigScaledKernel(alpha, beta, delta, m, gammaSquared, deltaGamma, x); },
+                from, to);
+            cost.plainEvaluations += plain.evaluations;
+            cost.scaledEvaluations += scaled.evaluations;
+            cost.passes = std::max({cost.passes, plain.passes, scaled.passes});
+        }
     }
     return cost;
 }
@@ -213,8 +223,9 @@ void timePrice(benchmark::State& state, const Arguments& a) {
     state.counters["plain_rule_evals"] = double(cost.plainEvaluations);
     state.counters["scaled_rule_evals"] = double(cost.scaledEvaluations);
     state.counters["passes"] = cost.passes;
-    // Two masses, each at most one run over each kernel.
-    state.counters["eval_bound"] = double(4 * lorvane::fuzz::maxKernelEvaluations());
+    // Two masses, each over at most two pieces, each piece at most one run
+    // over each kernel.
+    state.counters["eval_bound"] = double(8 * lorvane::fuzz::maxKernelEvaluations());
     state.SetLabel(describe(a));
 }
 

@@ -72,22 +72,20 @@ double nigProbabilityWhole(double alpha, double beta, double delta, double mu, d
     return nigProbabilityScaled(alpha, beta, delta, mu, lower, upper);
 }
 
+double nigProbabilityOverPieces(double alpha, double beta, double delta,
+                                const NigMassPieces& pieces) noexcept {
+    if (pieces.count == 1)
+        return nigProbabilityWhole(alpha, beta, delta, pieces.mu, pieces.ends[0], pieces.ends[1]);
+    const double mass =
+        nigProbabilityWhole(alpha, beta, delta, pieces.mu, pieces.ends[0], pieces.ends[1]) +
+        nigProbabilityWhole(alpha, beta, delta, pieces.mu, pieces.ends[1], pieces.ends[2]);
+    return pieces.reversed ? -mass : mass;
+}
+
 double NIG_Prob_BS_style(double alpha, double beta, double delta, double mu, double lower,
                          double upper) noexcept {
-    const NigPeak peak = nigPeak(alpha, beta, delta);
-    const double lo = std::fmin(lower, upper) - mu, hi = std::fmax(lower, upper) - mu;
-    // Only a law in its domain has a peak; anything else keeps the plain
-    // rule's NaN, infinity or zero (a point law, delta = 0, has mass 0).
-    if (!nigLawInDomain(alpha, beta, delta, mu) || !nigRuleStepsOverPeak(peak, lo, hi))
-        return nigProbabilityWhole(alpha, beta, delta, mu, lower, upper);
-    // The same mass for the law moved to mu = 0 over the interval moved by
-    // -mu, so that nodes near the peak are exact to the peak's own scale
-    // however far mu lies from 0; the peak sits at the shared end of two
-    // pieces, where the nodes crowd. Taken in increasing order, so that a
-    // reversed interval gives exactly the negated mass.
-    const double mass = nigProbabilityWhole(alpha, beta, delta, 0.0, lo, peak.offset) +
-                        nigProbabilityWhole(alpha, beta, delta, 0.0, peak.offset, hi);
-    return lower <= upper ? mass : -mass;
+    return nigProbabilityOverPieces(alpha, beta, delta,
+                                    nigMassPieces(alpha, beta, delta, mu, lower, upper));
 }
 
 }  // namespace lorvane::detail

@@ -3,6 +3,8 @@
 // does not export it.
 #pragma once
 
+#include "nig/nig_peak.h"
+
 namespace lorvane::detail {
 
 // The integral of the NIG density from lower to upper by the
@@ -16,8 +18,16 @@ namespace lorvane::detail {
 // same nodes with combined exponents (nigProbabilityScaled). Where
 // nigIntervalSurelyNormal vouches for the kernel in advance the plain rule
 // runs without checks per node; otherwise every node's factors are checked.
+//
+// Where the rule's first pass would step over the law's peak, the interval
+// is cut there and each piece runs the rule (nigMassPieces).
 double NIG_Prob_BS_style(double alpha, double beta, double delta, double mu, double lower,
                          double upper) noexcept;
+
+// The mass over the pieces of nig/nig_peak.h (one piece: the rule over
+// the whole interval).
+double nigProbabilityOverPieces(double alpha, double beta, double delta,
+                                const NigMassPieces& pieces) noexcept;
 
 // The same rule over the whole interval, never cut at the peak.
 double nigProbabilityWhole(double alpha, double beta, double delta, double mu, double lower,

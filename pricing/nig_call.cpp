@@ -13,8 +13,11 @@ double nigCallPrice(double S, double K, double T, double r, double alpha, double
     const double lo = libm::log(K / S);
     const double deltaT = T * delta;
     const double muT = T * mu;
-    const double p1 = NIG_Prob_BS_style(alpha, beta + 1.0, deltaT, muT, lo, upper);
-    const double p2 = NIG_Prob_BS_style(alpha, beta, deltaT, muT, lo, upper);
+    // Both masses over the same pieces: the interval, or two pieces that
+    // meet at the law's peak when the rule would step over it.
+    const NigMassPieces pieces = nigCallPieces(alpha, beta, deltaT, muT, lo, upper);
+    const double p1 = nigProbabilityOverPieces(alpha, beta + 1.0, deltaT, pieces);
+    const double p2 = nigProbabilityOverPieces(alpha, beta, deltaT, pieces);
     return p1 * S - (p2 * libm::exp(-(T * r))) * K;
 }
 

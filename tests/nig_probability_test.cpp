@@ -16,6 +16,7 @@ namespace {
 using lorvane::detail::doubleExponentialSum;
 using lorvane::detail::NIG_Prob_BS_style;
 using lorvane::detail::nigKernel;
+using lorvane::detail::nigProbabilityWhole;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -86,6 +87,7 @@ TEST(NigProbability, ReversedIntervalIsExactlyTheNegation) {
         {{15, -5, 0.5, 0.1}, -0.3, 2},
         {{8, -3, 0.25, 0.11}, 0.05, 0.051},
         {{2, 1.9, 0.1, 0}, -1, 30},
+        {{3, -1, 1e-4, 0.001}, -0.7, 10},  // cut at the peak
     };
     for (const auto& c : cases) {
         const Law& l = c.law;
@@ -93,6 +95,32 @@ TEST(NigProbability, ReversedIntervalIsExactlyTheNegation) {
         const double backward = NIG_Prob_BS_style(l.alpha, l.beta, l.delta, l.mu, c.b, c.a);
         EXPECT_EQ(backward, -forward) << c.a << " " << c.b;
         EXPECT_EQ(countedRun(l, c.b, c.a).evaluations, countedRun(l, c.a, c.b).evaluations);
+    }
+}
+
+// Laws far narrower than the interval, down to widths near the spacing of
+// doubles at mu: the rule over the whole interval steps over the peak and
+// misses almost all of the mass; the mass, cut at the peak, has it. The
+// reference masses are mpmath's at 30 digits (tools/gen_nig_scan_reference.py's
+// quadrature).
+TEST(NigProbability, NarrowLawInAWideInterval) {
+    const struct {
+        Law law;
+        double lower, upper;
+        long double mass;
+    } cases[] = {
+        {{3, -1, 1e-6, 0}, -1, 30, 0.999999967898290699L},
+        {{3, -1, 1e-8, 0.001}, -1, 30, 0.99999999968002430239L},
+        {{3, -1, 1e-10, 0.001}, -0.5, 30, 0.99999999997994158229L},
+        {{3, -1, 1e-14, 0.001}, -0.5, 30, 0.99999999999999799416L},
+        {{15, -5, 1e-4, 0.0003}, -0.7, 30, 0.99999997924768500481L},
+    };
+    for (const auto& c : cases) {
+        const Law& l = c.law;
+        const double mass = NIG_Prob_BS_style(l.alpha, l.beta, l.delta, l.mu, c.lower, c.upper);
+        EXPECT_LT(std::fabs(mass - c.mass), 1e-13L) << l.delta;
+        const double whole = nigProbabilityWhole(l.alpha, l.beta, l.delta, l.mu, c.lower, c.upper);
+        EXPECT_GT(std::fabs(whole - c.mass), 1e-3L) << l.delta;
     }
 }
 

@@ -63,12 +63,6 @@ bool massPiecesNormal(double alpha, double beta, double delta, double mu, double
     return normal;
 }
 
-// Whether the mass cuts the interval at the law's peak (and so is not the
-// rule over the whole interval).
-bool cutAtPeak(double alpha, double beta, double delta, double mu, double lower, double upper) {
-    return nigRuleStepsOverPeak(nigPeak(alpha, beta, delta), lower - mu, upper - mu);
-}
-
 struct Law {
     double alpha, beta, delta, mu;
 };
@@ -134,8 +128,7 @@ TEST(NigRange, MassesAndPricesInRangeAreBitIdentical) {
                         const double lo = std::log(K / 100.0), upper = 3.0;
                         if (!massPiecesNormal(alpha, beta + 1, T * delta, T * mu, lo, upper) ||
                             !massPiecesNormal(alpha, beta, T * delta, T * mu, lo, upper) ||
-                            cutAtPeak(alpha, beta + 1, T * delta, T * mu, lo, upper) ||
-                            cutAtPeak(alpha, beta, T * delta, T * mu, lo, upper))
+                            nigCallPieces(alpha, beta, T * delta, T * mu, lo, upper).count == 2)
                             continue;
                         ++pricesInRange;
                         EXPECT_TRUE(sameBits(

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,6 +44,25 @@ TEST(NigCall, MatchesHighPrecisionReference) {
         if (err > worst) worst = err;
     }
     RecordProperty("worst_relative_error", std::to_string(static_cast<double>(worst)));
+}
+
+// The reference options, among them the bundled examples, have peaks the
+// rule resolves over the whole interval: their prices are that rule's, bit
+// for bit.
+TEST(NigCall, ReferenceOptionsKeepTheWholeIntervalRule) {
+    using lorvane::detail::nigProbabilityWhole;
+    const auto table = readReferenceTable("nig_call_reference.csv");
+    for (const auto& row : table.rows) {
+        double v[9];
+        for (int i = 0; i < 9; ++i) v[i] = toDouble(row[i]);
+        const double S = v[0], K = v[1], T = v[2], r = v[3], alpha = v[4], beta = v[5];
+        const double dT = T * v[6], mT = T * v[7], upper = v[8], lo = std::log(K / S);
+        const double p1 = nigProbabilityWhole(alpha, beta + 1.0, dT, mT, lo, upper);
+        const double p2 = nigProbabilityWhole(alpha, beta, dT, mT, lo, upper);
+        const double whole = p1 * S - (p2 * std::exp(-(T * r))) * K;
+        const double price = NIG_Call_BS_style(S, K, T, r, alpha, beta, v[6], v[7], upper);
+        EXPECT_EQ(std::memcmp(&price, &whole, sizeof price), 0) << "K=" << K << " T=" << T;
+    }
 }
 
 // The example options cut the law at upper; the mass beyond it, under the

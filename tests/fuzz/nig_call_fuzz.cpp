@@ -1,5 +1,6 @@
 // NIG_Call_BS_style on any nine doubles, and the quadrature behind it: no
-// run of the rule exceeds eight passes or the kernel evaluations that eight
+// run of the rule, on the interval or on either piece of it cut at the law's
+// peak, exceeds eight passes or the kernel evaluations that eight
 // passes allow, whether it integrates the plain kernel or the one with
 // combined exponents (the mass runs the rule with one and, when the plain
 // factors leave the double range, again with the other); a NaN argument
@@ -13,6 +14,7 @@
 #include "lorvane.h"
 #include "nig/double_exponential.h"
 #include "nig/nig_kernel.h"
+#include "nig/nig_peak.h"
 #include "nig/nig_probability.h"
 #include "nig/nig_scaled.h"
 #include "quadrature_bound.h"
@@ -35,15 +37,30 @@ void checkRuleBound(const Integrand& kernel, const char* which, double alpha, do
                double(evaluations), alpha, beta, delta, mu, lower, upper);
 }
 
-// One probability of the price: the rule over both kernels with counting
-// integrands, then the library's mass in both directions.
-void checkProbability(double alpha, double beta, double delta, double mu, double lower, double upper) {
+// The rule over both kernels with counting integrands on each piece.
+void checkPieces(const lorvane::detail::NigMassPieces& pieces, double alpha, double beta, double delta, double mu,
+                 double lower, double upper) {
     using namespace lorvane::detail;
-    checkRuleBound([=](double x) { return nigKernel(alpha, beta, delta, mu, x); }, "rule over the plain kernel",
-                   alpha, beta, delta, mu, lower, upper);
-    const double gammaSquared = nigGammaSquared(alpha, beta), deltaGamma = delta * std::sqrt(gammaSquared);
-    checkRuleBound([=](double x) { return nigScaledKernel(alpha, beta, delta, mu, gammaSquared, deltaGamma, x); },
-                   "rule over the combined-exponent kernel", alpha, beta, delta, mu, lower, upper);
+    FUZZ_CHECK(pieces.count == 1 || pieces.count == 2, "one or two pieces", "nigMassPieces", double(pieces.count),
+               alpha, beta, delta, mu, lower, upper);
+    for (int i = 0; i < pieces.count; ++i) {
+        const double from = pieces.ends[i], to = pieces.ends[i + 1], m = pieces.mu;
+        checkRuleBound([=](double x) { return nigKernel(alpha, beta, delta, m, x); }, "rule over the plain kernel",
+                       alpha, beta, delta, m, from, to);
+        const double gammaSquared = nigGammaSquared(alpha, beta), deltaGamma = delta * std::sqrt(gammaSquared);
+        checkRuleBound([=](double x) { return nigScaledKernel(alpha, beta, delta, m, gammaSquared, deltaGamma, x); },
+                       "rule over the combined-exponent kernel", alpha, beta, delta, m, from, to);
+    }
+}
+
+// One probability of the price: the rule over both kernels with counting
+// integrands on every piece the mass (alone, and as part of the price) runs
+// it over, then the library's mass in both directions.
+void checkProbability(double alpha, double beta, double lawBeta, double delta, double mu, double lower,
+                      double upper) {
+    using namespace lorvane::detail;
+    checkPieces(nigMassPieces(alpha, beta, delta, mu, lower, upper), alpha, beta, delta, mu, lower, upper);
+    checkPieces(nigCallPieces(alpha, lawBeta, delta, mu, lower, upper), alpha, beta, delta, mu, lower, upper);
 
     const double forward = lorvane::detail::NIG_Prob_BS_style(alpha, beta, delta, mu, lower, upper);
     const double backward = lorvane::detail::NIG_Prob_BS_style(alpha, beta, delta, mu, upper, lower);
@@ -71,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The two masses the price takes: the tilted law first, then the law.
     const double lower = std::log(K / S), deltaT = T * delta, muT = T * mu;
-    checkProbability(alpha, beta + 1.0, deltaT, muT, lower, upper);
-    checkProbability(alpha, beta, deltaT, muT, lower, upper);
+    checkProbability(alpha, beta + 1.0, beta, deltaT, muT, lower, upper);
+    checkProbability(alpha, beta, beta, deltaT, muT, lower, upper);
     return 0;
 }
