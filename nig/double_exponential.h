@@ -13,6 +13,14 @@
 // precision. Along one offset the node parameter advances by a fixed step,
 // so e^tau and e^-tau advance by one multiplication each and only
 // exp(pi sinh tau) costs an exponential.
+//
+// Several integrals over the same interval can share one walk: the nodes
+// depend only on the interval, so an integrand that returns the values of N
+// functions at once lets them share whatever those functions have in common
+// at a node. Each function keeps its own sums, its own bound, its own end of
+// every node walk and its own pass loop, so each result is bit for bit what
+// the rule gives it alone; a function that has finished its walk or its
+// passes is no longer evaluated.
 #pragma once
 
 #include <cmath>
@@ -26,17 +34,39 @@ struct DoubleExponentialSum {
     int passes;           // 2 to 8; 1 when the first pass is already NaN or infinite
 };
 
-// Integrates f over [lower, upper] (a reversed interval gives the negated
-// integral). The evaluations of f, their order and the arithmetic are fixed:
-// the centre once, then for every node the pair lower + dist, upper - dist.
-template <class Integrand>
-inline DoubleExponentialSum doubleExponentialSum(Integrand&& f, double lower,
-                                                 double upper) noexcept {
+template <int N>
+struct DoubleExponentialSums {
+    double stepTimesSum[N];
+    int passes[N];
+    // Set for a function whose integrand asked to stop (see below); its
+    // stepTimesSum and passes are then meaningless.
+    bool stopped[N];
+};
+
+// Integrates N functions over [lower, upper] (a reversed interval gives the
+// negated integrals) in one walk.
+//
+// The integrand is called as f(x, wanted, values) for the centre and as
+// f.pair(xLow, xHigh, wanted, low, high) for the two nodes of a pair: it
+// stores in values[i] (low[i], high[i]) the value of function i at x (xLow,
+// xHigh) for every i whose bit (1 << i) is set in wanted, and may leave the
+// others alone; a pair evaluates its lower node first. It also answers
+// f.stopRequests(), a bit set of the functions whose integral is no longer
+// wanted; the rule asks after the centre and after every pair and from then
+// on neither evaluates nor sums those functions (this is how an evaluation
+// that finds it cannot be trusted ends its run at once). For every other
+// function the evaluations, their order and the arithmetic are fixed: the
+// centre once, then for every node the pair lower + dist, upper - dist.
+template <int N, class Integrand>
+inline DoubleExponentialSums<N> doubleExponentialSums(Integrand&& f, double lower,
+                                                      double upper) noexcept {
+    static_assert(N >= 1 && N <= 8, "one to eight functions");
     constexpr double epsilon = 1e-17;
     constexpr double baseStepFactor = 8.5;
     constexpr int passCap = 256;
     constexpr double halfPi = 1.5707963267948966;
     constexpr double pi = 3.141592653589793;
+    constexpr unsigned all = (1u << N) - 1u;
 
     // ln(1/epsilon) + 1 is the span of tau over which the transformed
     // integrand falls from 1 to epsilon; the base step puts about 8.5 steps
@@ -48,61 +78,106 @@ inline DoubleExponentialSum doubleExponentialSum(Integrand&& f, double lower,
     const double shrink = 1.0 / growth;
     const double tailFactor = libm::exp(-(shrink * lnSpan));
 
+    DoubleExponentialSums<N> out{};
     const double width = upper - lower;
-    double plainSum = f((lower + upper) * 0.5) * (width * 0.25);
-    double sum = plainSum * pi;
-    // Absolute size of the terms, built in the first pass only: a node walk
-    // stops once a pair falls below it.
-    double bound = std::fabs(sum) * tailFactor;
+    double sum[N], plainSum[N], bound[N], passTol[N], prevSum[N], prevPlainSum[N];
+    double low[N], high[N];
+    unsigned active = all;
+    f((lower + upper) * 0.5, active, low);
+    const unsigned stoppedAtCentre = f.stopRequests() & all;
+    for (int i = 0; i < N; ++i) {
+        out.stopped[i] = (stoppedAtCentre >> i) & 1u;
+        plainSum[i] = low[i] * (width * 0.25);
+        sum[i] = plainSum[i] * pi;
+        // Absolute size of the terms, built in the first pass only: a node
+        // walk stops once a pair falls below it.
+        bound[i] = std::fabs(sum[i]) * tailFactor;
+        passTol[i] = 0.0;
+    }
+    active &= ~stoppedAtCentre;
     double h = hBase + hBase;
     int m = 1;
-    double passTol = 0.0;
-    int passes = 0;
 
-    double change;
-    do {
-        const double prevSum = sum;
-        const double prevPlainSum = plainSum;
+    while (active != 0u) {
+        for (int i = 0; i < N; ++i) {
+            prevSum[i] = sum[i];
+            prevPlainSum[i] = plainSum[i];
+        }
         double t = h * 0.5;
         do {
             const double e = libm::exp(t);
             double up = e * halfPi;
             double down = halfPi / e;
-            double pairBound;
-            double frac;
+            unsigned walking = active;
             do {
-                frac = 1.0 / (libm::exp(up - down) + 1.0);
+                const double frac = 1.0 / (libm::exp(up - down) + 1.0);
                 const double dist = frac * width;
                 const double wt = (1.0 - frac) * dist;
-                const double fLow = f(dist + lower) * wt;
-                const double fHigh = f(upper - dist) * wt;
-                const double s = fLow + fHigh;
-                plainSum = s + plainSum;
-                sum = (up + down) * s + sum;
-                pairBound = (std::fabs(fHigh) + std::fabs(fLow)) * (up + down);
-                if (m == 1) bound = pairBound * tailFactor + bound;
+                f.pair(dist + lower, upper - dist, walking, low, high);
+                const unsigned stop = f.stopRequests() & walking;
+                walking &= ~stop;
+                active &= ~stop;
+                for (int i = 0; i < N; ++i) {
+                    out.stopped[i] = out.stopped[i] || ((stop >> i) & 1u);
+                    if (!((walking >> i) & 1u)) continue;
+                    const double fLow = low[i] * wt;
+                    const double fHigh = high[i] * wt;
+                    const double s = fLow + fHigh;
+                    plainSum[i] = s + plainSum[i];
+                    sum[i] = (up + down) * s + sum[i];
+                    const double pairBound = (std::fabs(fHigh) + std::fabs(fLow)) * (up + down);
+                    if (m == 1) bound[i] = pairBound * tailFactor + bound[i];
+                    if (!(pairBound > bound[i] || frac > nodeTol)) walking &= ~(1u << i);
+                }
                 up = up * growth;
                 down = down * shrink;
-            } while (pairBound > bound || frac > nodeTol);
+            } while (walking != 0u);
             t = t + h;
-        } while (t < hBase);
+        } while (t < hBase && active != 0u);
 
-        if (m == 1) {
-            passTol = ((bound / tailFactor) * hBase) * nodeTol;
-            change = (passTol + passTol) + 1.0;
-        } else {
-            // plainSum doubles and sum doubles when the new midpoints add
-            // nothing; the measure is the departure from that.
-            change = (4.0 * std::fabs(plainSum - (prevPlainSum + prevPlainSum)) +
-                      std::fabs(sum - (prevSum + prevSum))) *
-                     h;
+        for (int i = 0; i < N; ++i) {
+            if (!((active >> i) & 1u)) continue;
+            double change;
+            if (m == 1) {
+                passTol[i] = ((bound[i] / tailFactor) * hBase) * nodeTol;
+                change = (passTol[i] + passTol[i]) + 1.0;
+            } else {
+                // plainSum doubles and sum doubles when the new midpoints add
+                // nothing; the measure is the departure from that.
+                change = (4.0 * std::fabs(plainSum[i] - (prevPlainSum[i] + prevPlainSum[i])) +
+                          std::fabs(sum[i] - (prevSum[i] + prevSum[i]))) *
+                         h;
+            }
+            ++out.passes[i];
+            if (!(change > passTol[i] && m + m < passCap)) {
+                out.stepTimesSum[i] = (h * 0.5) * sum[i];
+                active &= ~(1u << i);
+            }
         }
         h = h * 0.5;
         m = m + m;
-        ++passes;
-    } while (change > passTol && m < passCap);
+    }
+    return out;
+}
 
-    return {h * sum, passes};
+// One function: f(x) returns its value.
+template <class Integrand>
+inline DoubleExponentialSum doubleExponentialSum(Integrand&& f, double lower,
+                                                 double upper) noexcept {
+    struct One {
+        Integrand& f;
+        void operator()(double x, unsigned wanted, double* values) const {
+            if (wanted & 1u) values[0] = f(x);
+        }
+        void pair(double xLow, double xHigh, unsigned wanted, double* low, double* high) const {
+            if (!(wanted & 1u)) return;
+            low[0] = f(xLow);
+            high[0] = f(xHigh);
+        }
+        unsigned stopRequests() const { return 0u; }
+    };
+    const DoubleExponentialSums<1> r = doubleExponentialSums<1>(One{f}, lower, upper);
+    return {r.stepTimesSum[0], r.passes[0]};
 }
 
 }  // namespace lorvane::detail

@@ -1,6 +1,7 @@
 // The exported density and kernel.
 //
-// Both are evaluated from separate factors exactly as in nig/nig_kernel.h.
+// Both are evaluated by the formulas of nig/nig_kernel.h, from separate
+// factors.
 // A few comparisons on the arguments of K1 and of the exponentials, made
 // before anything is evaluated, vouch that every factor and partial product
 // will be a normal double; then the plain form runs and nothing else is done.
@@ -44,29 +45,24 @@ using namespace lorvane::detail;
 
 extern "C" LORVANE_API double LORVANE_CALL pdfNIG(double x, double alpha, double beta, double delta,
                                                   double mu) {
-    // The plain form of nigDensity, its exponent arguments formed first.
-    const double d = x - mu;
-    const double q = std::sqrt(d * d + delta * delta);
-    const double z = q * alpha;
-    const double levelExponent = std::sqrt(alpha * alpha - beta * beta) * delta - beta * mu;
+    // The exponents and K1's argument first, for the advance range test.
+    const NigDistance r = nigDistance(alpha, delta, mu, x);
+    const double levelExponent = nigLevelExponent(alpha, beta, delta, mu);
     const double tiltExponent = x * beta;
-    if (!nigDensitySurelyNormal(z, q, alpha, delta, levelExponent, tiltExponent))
+    if (!nigDensitySurelyNormal(r.z, r.q, alpha, delta, levelExponent, tiltExponent))
         return densityNearRangeEdge(x, alpha, beta, delta, mu);
     const double level = libm::exp(levelExponent);
-    const double k = besselK1(z);
+    const double k = besselK1(r.z);
     const double tilt = libm::exp(tiltExponent);
-    return ((((k * level) * tilt) * alpha) * delta) * invPi / q;
+    return nigDensityFromFactors(k, level, tilt, alpha, delta, r.q, IgnoreFactors{});
 }
 
 extern "C" LORVANE_API double LORVANE_CALL theIntegrand_BS_style(double alpha, double beta,
                                                                  double delta, double mu,
                                                                  double x) {
-    // The plain form of nigKernel.
-    const double d = x - mu;
-    const double q = std::sqrt(d * d + delta * delta);
-    const double z = q * alpha;
+    const NigDistance r = nigDistance(alpha, delta, mu, x);
     const double tiltExponent = x * beta;
-    if (!nigKernelSurelyNormal(z, q, tiltExponent))
+    if (!nigKernelSurelyNormal(r.z, r.q, tiltExponent))
         return kernelNearRangeEdge(alpha, beta, delta, mu, x);
-    return (besselK1(z) * libm::exp(tiltExponent)) / q;
+    return nigKernelFromFactors(besselK1(r.z), libm::exp(tiltExponent), r.q, IgnoreFactors{});
 }

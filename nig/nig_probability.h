@@ -24,6 +24,18 @@ namespace lorvane::detail {
 double NIG_Prob_BS_style(double alpha, double beta, double delta, double mu, double lower,
                          double upper) noexcept;
 
+// The two masses of a call price over [lower, upper]: P1 for the law tilted
+// by e^x (beta + 1) and P2 for the law itself, over the pieces both share
+// (nigCallPieces), in one walk of the rule that evaluates q and K1(alpha q)
+// once per node for both (nig/nig_masses.h). Each is bit for bit the mass
+// nigProbabilityOverPieces gives it alone over the same pieces.
+struct NigMassPair {
+    double tilted, law;
+};
+
+NigMassPair nigCallMasses(double alpha, double beta, double delta, double mu, double lower,
+                          double upper) noexcept;
+
 // The mass over the pieces of nig/nig_peak.h (one piece: the rule over
 // the whole interval).
 double nigProbabilityOverPieces(double alpha, double beta, double delta,

@@ -67,19 +67,44 @@ inline double nigGammaSquared(double alpha, double beta) noexcept {
     return (alpha - beta) * (alpha + beta);
 }
 
-// exp(-g) K1(alpha q) e^(alpha q) / q: the density divided by alpha delta / pi.
-inline double nigScaledKernel(double alpha, double beta, double delta, double mu,
-                              double gammaSquared, double deltaGamma, double x) noexcept {
+// The parts of the combined form that depend on the point but not on beta:
+// d = x - mu, q, z = alpha q and the scaled Bessel function K1(z) e^z.
+struct NigCombinedDistance {
+    double d, q, z, scaledK1;
+};
+
+inline NigCombinedDistance nigCombinedDistance(double alpha, double delta, double mu,
+                                               double x) noexcept {
     const double d = x - mu;
     const double q = nigRadius(d, delta);
     const double z = q * alpha;
+    return {d, q, z, besselK1Scaled(z)};
+}
+
+// exp(E) K1(alpha q) e^(alpha q) / q: the one combined form behind both the
+// density and the kernel below, which differ only in the exponent E.
+inline double nigCombinedFromParts(const NigCombinedDistance& r, double exponent) noexcept {
+    return (libm::exp(exponent) * r.scaledK1) / r.q;
+}
+
+// -g, the exponent of the density divided by alpha delta / pi.
+inline double nigDensityExcessExponent(double alpha, double beta, double delta, double gammaSquared,
+                                       double deltaGamma, const NigCombinedDistance& r) noexcept {
     // So far out (alpha q > 2^500) the density lies far below the double
-    // range unless alpha - |beta| is below about 1e-147; the guard also
-    // keeps the squares and sums below from overflowing.
-    if (z > 0x1p500) return 0.0;
-    const NigExponentParts e = nigExponentParts(alpha, beta, gammaSquared, delta, d, q);
-    const double g = e.slope * (e.slope / (e.across + deltaGamma));
-    return (libm::exp(-g) * besselK1Scaled(z)) / q;
+    // range unless alpha - |beta| is below about 1e-147 (exp(-inf) gives
+    // its 0); the guard also keeps the squares and sums below from
+    // overflowing.
+    if (r.z > 0x1p500) return -HUGE_VAL;
+    const NigExponentParts e = nigExponentParts(alpha, beta, gammaSquared, delta, r.d, r.q);
+    return -(e.slope * (e.slope / (e.across + deltaGamma)));
+}
+
+// exp(-g) K1(alpha q) e^(alpha q) / q: the density divided by alpha delta / pi.
+inline double nigScaledKernel(double alpha, double beta, double delta, double mu,
+                              double gammaSquared, double deltaGamma, double x) noexcept {
+    const NigCombinedDistance r = nigCombinedDistance(alpha, delta, mu, x);
+    return nigCombinedFromParts(
+        r, nigDensityExcessExponent(alpha, beta, delta, gammaSquared, deltaGamma, r));
 }
 
 inline double nigScaledDensity(double x, double alpha, double beta, double delta,
@@ -95,18 +120,16 @@ inline double nigScaledDensity(double x, double alpha, double beta, double delta
 // beta d (beta x - alpha q when alpha <= |beta|, which the kernel allows).
 inline double nigScaledPlainKernel(double alpha, double beta, double delta, double mu,
                                    double x) noexcept {
-    const double d = x - mu;
-    const double q = nigRadius(d, delta);
-    const double z = q * alpha;
+    const NigCombinedDistance r = nigCombinedDistance(alpha, delta, mu, x);
     // The cancellation-free form needs gamma real, and its squares would
     // overflow so far out, where the plain difference loses nothing that
     // matters.
     const double gammaSquared = nigGammaSquared(alpha, beta);
     const double exponent =
-        z > 0x1p500 || !(gammaSquared > 0)
-            ? x * beta - z
-            : beta * mu - nigExponentParts(alpha, beta, gammaSquared, delta, d, q).across;
-    return (libm::exp(exponent) * besselK1Scaled(z)) / q;
+        r.z > 0x1p500 || !(gammaSquared > 0)
+            ? x * beta - r.z
+            : beta * mu - nigExponentParts(alpha, beta, gammaSquared, delta, r.d, r.q).across;
+    return nigCombinedFromParts(r, exponent);
 }
 
 }  // namespace lorvane::detail
