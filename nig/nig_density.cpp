@@ -52,8 +52,8 @@ extern "C" LORVANE_API double LORVANE_CALL pdfNIG(double x, double alpha, double
     if (!nigDensitySurelyNormal(r.z, r.q, alpha, delta, levelExponent, tiltExponent))
         return densityNearRangeEdge(x, alpha, beta, delta, mu);
     const double level = libm::exp(levelExponent);
-    const double k = besselK1(r.z);
     const double tilt = libm::exp(tiltExponent);
+    const double k = besselK1(r.z);
     return nigDensityFromFactors(k, level, tilt, alpha, delta, r.q, IgnoreFactors{});
 }
 

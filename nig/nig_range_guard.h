@@ -6,6 +6,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "nig/nig_kernel.h"
 
 namespace lorvane::detail {
 
@@ -22,11 +26,34 @@ inline constexpr double guardLargestExponent = 600;
 inline constexpr double guardLargestRadius = 1e10;
 inline constexpr double guardLowestKernelExponent = -670;
 
-// The kernel at one point, from z = alpha q, q and its exponent x beta.
+inline std::uint64_t guardBits(double v) noexcept {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// lo <= v <= hi for positive bounds, on the bit patterns, where the order of
+// positive doubles is the order of their patterns: one subtraction and one
+// comparison, false for NaN and for negative v (its sign bit makes the
+// difference huge).
+inline bool guardWithin(double v, double lo, double hi) noexcept {
+    return guardBits(v) - guardBits(lo) <= guardBits(hi) - guardBits(lo);
+}
+
+// |v| <= bound, false for NaN.
+inline bool guardAbsAtMost(double v, double bound) noexcept {
+    constexpr std::uint64_t magnitude = 0x7fffffffffffffffu;
+    return (guardBits(v) & magnitude) <= guardBits(bound);
+}
+
+// The kernel at one point, from z = alpha q, q and its exponent x beta. The
+// point tests sit on every call of the exported functions, so they are
+// folded without branches.
 inline bool nigKernelSurelyNormal(double z, double q, double tiltExponent) noexcept {
-    return z >= guardSmallestArgument && z <= guardLargestArgument && q >= 1 / guardLargestRadius &&
-           q <= guardLargestRadius && std::fabs(tiltExponent) <= guardLargestExponent &&
-           tiltExponent - z >= guardLowestKernelExponent;
+    return allOf(guardWithin(z, guardSmallestArgument, guardLargestArgument),
+                 guardWithin(q, 1 / guardLargestRadius, guardLargestRadius),
+                 guardAbsAtMost(tiltExponent, guardLargestExponent),
+                 tiltExponent - z >= guardLowestKernelExponent);
 }
 
 // The density at one point; levelExponent is delta gamma - beta mu.
@@ -35,12 +62,13 @@ inline bool nigDensitySurelyNormal(double z, double q, double alpha, double delt
     constexpr double scaleRange = 1e5;
     constexpr double lowestExponent = -630;  // -630 - 3 - 3 * 11.6 - 1.2 > -708
     const double combined = levelExponent + tiltExponent - z;
-    return z >= guardSmallestArgument && z <= guardLargestArgument && q >= 1 / scaleRange &&
-           q <= scaleRange && alpha >= 1 / scaleRange && alpha <= scaleRange &&
-           delta >= 1 / scaleRange && delta <= scaleRange &&
-           std::fabs(levelExponent) <= guardLargestExponent &&
-           std::fabs(tiltExponent) <= guardLargestExponent && levelExponent - z >= lowestExponent &&
-           combined >= lowestExponent && combined <= guardLargestExponent;
+    return allOf(
+        guardWithin(z, guardSmallestArgument, guardLargestArgument),
+        guardWithin(q, 1 / scaleRange, scaleRange), guardWithin(alpha, 1 / scaleRange, scaleRange),
+        guardWithin(delta, 1 / scaleRange, scaleRange),
+        guardAbsAtMost(levelExponent, guardLargestExponent),
+        guardAbsAtMost(tiltExponent, guardLargestExponent), levelExponent - z >= lowestExponent,
+        combined >= lowestExponent, combined <= guardLargestExponent);
 }
 
 // True when every kernel value the rule can form over [lower, upper], and
@@ -67,8 +95,8 @@ inline bool nigIntervalSurelyNormal(double alpha, double beta, double delta, dou
     const double m = std::fmin(beta * lower - alpha * qLower, beta * upper - alpha * qUpper);
     return std::fabs(delta) >= guardSmallestArgument &&
            alpha * std::fabs(delta) >= guardSmallestArgument && qMax <= guardLargestRadius &&
-           alpha * qMax <= guardLargestArgument && std::fabs(beta) * reach <= guardLargestExponent &&
-           m >= guardLowestKernelExponent;
+           alpha * qMax <= guardLargestArgument &&
+           std::fabs(beta) * reach <= guardLargestExponent && m >= guardLowestKernelExponent;
 }
 
 }  // namespace lorvane::detail

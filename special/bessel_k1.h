@@ -53,7 +53,7 @@ inline double k1AsymptoticPolynomial(double t) noexcept {
     return k1Horner(k1AsymRows[k], t);
 }
 
-inline double besselK1(double x) noexcept {
+[[gnu::always_inline]] inline double besselK1(double x) noexcept {
     constexpr double smallEnd = 0.8;
     constexpr double midEnd = 5.5;
     constexpr double midShift = 3.0;

@@ -12,7 +12,8 @@
 // last place. On those platforms each call here raises the precision control
 // to extended for its duration and puts the caller's control word back
 // afterwards. The control word is per thread, so this touches no shared
-// state. Elsewhere these are the plain calls.
+// state. On x86-64 glibc they call the cores of exp and log directly (see
+// below); elsewhere these are the plain calls.
 //
 // Only the library's own calls are affected: a program linking the library
 // keeps its own exp, log and hypot. tests/binary/check_x87_free.py checks
@@ -92,11 +93,47 @@ inline double hypot(double x, double y) noexcept {
     return result;
 }
 
+#elif defined(__GLIBC__) && defined(__x86_64__) && !defined(__clang__)
+
+// glibc's exp and log are wrappers that call the core routine and then set
+// errno on overflow and underflow; the library never reads errno, and the
+// wrapper's extra call and tests cost about a tenth of a density. The cores
+// stay exported under their versioned names (the same routines, chosen for
+// the processor in the same way), so the library binds to them directly:
+// the results are the very same doubles.
+
+}  // namespace lorvane::detail::libm
+
+extern "C" double lorvane_glibc_exp_core(double) noexcept;
+extern "C" double lorvane_glibc_log_core(double) noexcept;
+__asm__(".symver lorvane_glibc_exp_core,__exp_finite@GLIBC_2.15");
+__asm__(".symver lorvane_glibc_log_core,__log_finite@GLIBC_2.15");
+
+namespace lorvane::detail::libm {
+
+inline double exp(double x) noexcept {
+    if (__builtin_constant_p(x)) return std::exp(x);
+    return lorvane_glibc_exp_core(x);
+}
+inline double log(double x) noexcept {
+    if (__builtin_constant_p(x)) return std::log(x);
+    return lorvane_glibc_log_core(x);
+}
+inline double hypot(double x, double y) noexcept {
+    return std::hypot(x, y);
+}
+
 #else
 
-inline double exp(double x) noexcept { return std::exp(x); }
-inline double log(double x) noexcept { return std::log(x); }
-inline double hypot(double x, double y) noexcept { return std::hypot(x, y); }
+inline double exp(double x) noexcept {
+    return std::exp(x);
+}
+inline double log(double x) noexcept {
+    return std::log(x);
+}
+inline double hypot(double x, double y) noexcept {
+    return std::hypot(x, y);
+}
 
 #endif
 
