@@ -20,17 +20,6 @@ double nigProbabilityFromFactors(double alpha, double beta, double delta, double
     return massFromSum(integral.stepTimesSum, level, alpha, delta);
 }
 
-double nigProbabilityScaled(double alpha, double beta, double delta, double mu, double lower,
-                            double upper) noexcept {
-    const double gammaSquared = nigGammaSquared(alpha, beta);
-    const double deltaGamma = delta * std::sqrt(gammaSquared);
-    const auto kernel = [=](double x) {
-        return nigScaledKernel(alpha, beta, delta, mu, gammaSquared, deltaGamma, x);
-    };
-    const DoubleExponentialSum integral = doubleExponentialSum(kernel, lower, upper);
-    return ((integral.stepTimesSum * alpha) * delta) * invPi;
-}
-
 double nigProbabilityWhole(double alpha, double beta, double delta, double mu, double lower,
                            double upper) noexcept {
     const double betas[1] = {beta};

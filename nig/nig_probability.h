@@ -15,7 +15,7 @@ namespace lorvane::detail {
 // Evaluated from separate factors unless one of them leaves the normal
 // double range, or the result is not finite, for a law in its domain
 // (alpha > |beta|, delta > 0, all finite) and finite limits; then over the
-// same nodes with combined exponents (nigProbabilityScaled). Where
+// same nodes with combined exponents (nig/nig_masses.h). Where
 // nigIntervalSurelyNormal vouches for the kernel in advance the plain rule
 // runs without checks per node; otherwise every node's factors are checked.
 //
@@ -51,10 +51,5 @@ double nigProbabilityWhole(double alpha, double beta, double delta, double mu, d
 // doubles.
 double nigProbabilityFromFactors(double alpha, double beta, double delta, double mu, double lower,
                                  double upper, bool* piecesNormal = nullptr) noexcept;
-
-// The density divided by alpha delta / pi, exp(-g) K1(alpha q) e^(alpha q) / q,
-// summed over the same nodes, times alpha delta / pi.
-double nigProbabilityScaled(double alpha, double beta, double delta, double mu, double lower,
-                            double upper) noexcept;
 
 }  // namespace lorvane::detail
