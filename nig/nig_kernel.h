@@ -150,23 +150,21 @@ inline double nigKernel(double alpha, double beta, double delta, double mu, doub
 }
 
 // The density.
-inline double nigDensity(double x, double alpha, double beta, double delta, double mu) noexcept {
+template <class Observer = IgnoreFactors>
+inline double nigDensity(double x, double alpha, double beta, double delta, double mu,
+                         const Observer& observe = {}) noexcept {
     const NigDistance r = nigDistance(alpha, delta, mu, x);
     const double level = nigLevelFactor(alpha, beta, delta, mu);
     const double k = besselK1(r.z);
     const double tilt = libm::exp(x * beta);
-    return nigDensityFromFactors(k, level, tilt, alpha, delta, r.q, IgnoreFactors{});
+    return nigDensityFromFactors(k, level, tilt, alpha, delta, r.q, observe);
 }
 
 // The density, checked over every factor and partial product (clears
 // piecesNormal when one is zero, subnormal, infinite or NaN).
 inline double nigDensity(double x, double alpha, double beta, double delta, double mu,
                          bool& piecesNormal) noexcept {
-    const NigDistance r = nigDistance(alpha, delta, mu, x);
-    const double level = nigLevelFactor(alpha, beta, delta, mu);
-    const double k = besselK1(r.z);
-    const double tilt = libm::exp(x * beta);
-    return nigDensityFromFactors(k, level, tilt, alpha, delta, r.q, NormalWatch{piecesNormal});
+    return nigDensity(x, alpha, beta, delta, mu, NormalWatch{piecesNormal});
 }
 
 }  // namespace lorvane::detail
