@@ -30,6 +30,7 @@
 #include "lorvane.h"
 #include "nig/double_exponential.h"
 #include "nig/nig_kernel.h"
+#include "qags_price.h"
 
 namespace {
 
@@ -144,34 +145,13 @@ void benchRuleAlone(benchmark::State& state, const Option* o) {
     }
 }
 
-struct DensityParams {
-    double alpha, beta, delta, mu;
-    std::size_t* evals;
-};
-
-double densityForGsl(double x, void* p) {
-    const auto* d = static_cast<const DensityParams*>(p);
-    if (d->evals) ++*d->evals;
-    return pdfNIG(x, d->alpha, d->beta, d->delta, d->mu);
-}
-
-constexpr std::size_t gslLimit = 1000;
-
 double qagsPrice(const Option& o, gsl_integration_workspace* w, std::size_t* evals) {
-    const double lo = std::log(o.K / o.S), dT = o.T * o.delta, mT = o.T * o.mu;
-    double p[2];
-    for (int tilt = 1; tilt >= 0; --tilt) {
-        DensityParams params{o.alpha, o.beta + tilt, dT, mT, evals};
-        gsl_function f{&densityForGsl, &params};
-        double result, error;
-        gsl_integration_qags(&f, lo, o.upper, 0.0, 1e-12, gslLimit, w, &result, &error);
-        p[1 - tilt] = result;
-    }
-    return p[0] * o.S - (p[1] * std::exp(-(o.T * o.r))) * o.K;
+    return lorvane::bench::qagsPrice(o.S, o.K, o.T, o.r, o.alpha, o.beta, o.delta, o.mu, o.upper, w,
+                                     evals);
 }
 
 void benchQags(benchmark::State& state, const Option* o) {
-    gsl_integration_workspace* w = gsl_integration_workspace_alloc(gslLimit);
+    gsl_integration_workspace* w = gsl_integration_workspace_alloc(lorvane::bench::qagsLimit);
     for (auto _ : state) benchmark::DoNotOptimize(qagsPrice(*o, w, nullptr));
     std::size_t evals = 0;
     qagsPrice(*o, w, &evals);
@@ -211,7 +191,7 @@ void writeSummary(const SummaryReporter& rep, std::FILE* out) {
                  "qags evals | "
                  "qags error vs reference | speed-up |\n"
                  "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-    gsl_integration_workspace* w = gsl_integration_workspace_alloc(gslLimit);
+    gsl_integration_workspace* w = gsl_integration_workspace_alloc(lorvane::bench::qagsLimit);
     double worstRatio = 0, leastSpeedup = 1e300;
     for (const auto& o : options()) {
         const std::string name = caseName(o);

@@ -31,6 +31,7 @@
 #include "nig/nig_masses.h"
 #include "nig/nig_peak.h"
 #include "pricing/nig_call.h"
+#include "qags_price.h"
 
 namespace {
 
@@ -107,37 +108,13 @@ void benchCall(benchmark::State& state, CallFn fn, const OptionSet* set) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// GSL's adaptive Gauss-Kronrod with extrapolation over pdfNIG, relative
-// tolerance 1e-12, for both masses.
-struct DensityParams {
-    double alpha, beta, delta, mu;
-};
-
-double densityForGsl(double x, void* p) {
-    const auto* d = static_cast<const DensityParams*>(p);
-    return pdfNIG(x, d->alpha, d->beta, d->delta, d->mu);
-}
-
-constexpr std::size_t gslLimit = 1000;
-
-double qagsPrice(const Option& o, gsl_integration_workspace* w) {
-    const double lo = std::log(o.K / o.S), dT = o.T * o.delta, mT = o.T * o.mu;
-    double p[2];
-    for (int tilt = 1; tilt >= 0; --tilt) {
-        DensityParams params{o.alpha, o.beta + tilt, dT, mT};
-        gsl_function f{&densityForGsl, &params};
-        double result, error;
-        gsl_integration_qags(&f, lo, o.upper, 0.0, 1e-12, gslLimit, w, &result, &error);
-        p[1 - tilt] = result;
-    }
-    return p[0] * o.S - (p[1] * std::exp(-(o.T * o.r))) * o.K;
-}
-
 void benchQags(benchmark::State& state, const OptionSet* set) {
     gsl_set_error_handler_off();
-    gsl_integration_workspace* w = gsl_integration_workspace_alloc(gslLimit);
+    gsl_integration_workspace* w = gsl_integration_workspace_alloc(lorvane::bench::qagsLimit);
     for (auto _ : state)
-        for (const Option& o : set->options) benchmark::DoNotOptimize(qagsPrice(o, w));
+        for (const Option& o : set->options)
+            benchmark::DoNotOptimize(lorvane::bench::qagsPrice(o.S, o.K, o.T, o.r, o.alpha, o.beta,
+                                                               o.delta, o.mu, o.upper, w));
     gsl_integration_workspace_free(w);
     state.counters["per_price"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * set->options.size(),
