@@ -8,8 +8,13 @@
 // once per node and gives each mass the digits the rule gives it alone:
 // each keeps its own sums, bound, walk ends and passes (nig/double_exponential.h).
 //
-// How a mass is evaluated over one interval is decided in one place,
-// planMass:
+// How a mass is evaluated is decided in two steps, both read here:
+//
+//   split     nigMassPieces / nigCallPieces (nig/nig_peak.h): the interval
+//             as a whole, or two pieces that meet at the law's peak when the
+//             rule's first pass would step over it (nigMassesOverPieces);
+//
+// then, for each piece, planMass:
 //
 //   combined  the law is in its domain but its constant factor
 //             exp(delta gamma - beta mu) is not a normal double: the rule
