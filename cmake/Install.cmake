@@ -1,6 +1,33 @@
-# Installation for C and C++ consumers: the shared and static libraries, the
+# Installation.
+#
+# Windows: one flat folder for a spreadsheet or C user, the content of the
+# release zip: lorvane.dll, its import library, lorvane.h, lorvane.def (the
+# export table: names, ordinals and, for 32-bit, the __stdcall argument
+# sizes), the VBA module lorvane.bas and README.txt.
+#
+# Elsewhere, for C and C++ consumers: the shared and static libraries, the
 # header, a CMake package (find_package(lorvane CONFIG) giving lorvane::lorvane
-# and lorvane::lorvane_static) and a pkg-config file (lorvane.pc).
+# and lorvane::lorvane_static), a pkg-config file (lorvane.pc), the
+# command-line tool (tools/CMakeLists.txt) and the Python package.
+if(WIN32)
+  install(TARGETS lorvane RUNTIME DESTINATION . ARCHIVE DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/include/lorvane.h DESTINATION .)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    install(FILES ${PROJECT_SOURCE_DIR}/module/lorvane.def DESTINATION .)
+    set(LORVANE_WINDOWS_BITS 32)
+  else()
+    install(FILES ${PROJECT_SOURCE_DIR}/module/lorvane_x64.def DESTINATION . RENAME lorvane.def)
+    set(LORVANE_WINDOWS_BITS 64)
+  endif()
+  # Windows line ends: the VBA editor imports a module file line by line.
+  foreach(file lorvane.bas README.txt)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/${file} ${PROJECT_BINARY_DIR}/packaging/${file}
+                   @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/${file} DESTINATION .)
+  endforeach()
+  return()
+endif()
+
 include(CMakePackageConfigHelpers)
 
 set_target_properties(lorvane_static PROPERTIES EXPORT_NAME lorvane_static)
@@ -28,8 +55,9 @@ file(RELATIVE_PATH LORVANE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfi
 configure_file(${PROJECT_SOURCE_DIR}/cmake/lorvane.pc.in ${PROJECT_BINARY_DIR}/lorvane.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/lorvane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The pure-Python binding, importable once this directory is on PYTHONPATH;
-# it finds the shared library in the prefix's library directory.
+# The Python package, importable once this directory is on PYTHONPATH; it
+# finds the shared library in the prefix's library directory. Whatever
+# python/lorvane holds is installed.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/lorvane
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/lorvane/python
   PATTERN "__pycache__" EXCLUDE)

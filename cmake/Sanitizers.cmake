@@ -3,9 +3,9 @@
 #   LORVANE_SANITIZE=address  AddressSanitizer with UndefinedBehaviorSanitizer
 #                             (and float-to-integer overflow); any report aborts.
 #   LORVANE_SANITIZE=thread   ThreadSanitizer.
-#   LORVANE_FUZZ=ON           libFuzzer targets in tests/fuzz (clang only); the
-#                             library is instrumented for coverage, with ASan
-#                             and UBSan.
+#   LORVANE_FUZZ=ON           libFuzzer targets in tests/fuzz (clang only; the
+#                             top-level CMakeLists.txt adds them); the library
+#                             is instrumented for coverage, with ASan and UBSan.
 #
 # Floating-point division by zero is left out on purpose: the library divides
 # by zero where IEEE arithmetic gives the documented infinity (K1 at a
@@ -41,13 +41,3 @@ if(LORVANE_FUZZ)
   add_link_options(-fsanitize=address,${LORVANE_UB_CHECKS} -fno-sanitize-recover=all)
 endif()
 
-# The fuzz targets. Without LORVANE_FUZZ they are built with a plain driver
-# that replays the committed corpus, so every test build checks the corpus as
-# a regression test (not the Windows builds, whose tests are the module's own
-# checks). Library targets they link are resolved at generation.
-if(LORVANE_FUZZ OR (LORVANE_BUILD_TESTS AND NOT WIN32))
-  if(LORVANE_BUILD_TESTS)
-    enable_testing()
-  endif()
-  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/fuzz ${PROJECT_BINARY_DIR}/tests/fuzz)
-endif()
