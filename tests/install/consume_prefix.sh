@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds and runs small consumers against an installed lorvane: through the
+# CMake package and through pkg-config, in C99 and in C++, plus the
+# command-line tool and the Python package if the prefix has them.
+# Usage: consume_prefix.sh PREFIX SOURCE_DIR
+set -euo pipefail
+prefix=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "-- CMake package"
+cmake -S "$source/tests/install/consumer" -B "$work/cmake-build" -G Ninja \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/cmake-build" >/dev/null
+"$work/cmake-build/consumer_c"
+"$work/cmake-build/consumer_cpp"
+"$work/cmake-build/consumer_c_static"
+# The shared consumer resolved the installed library, not the build tree's.
+resolved=$(ldd "$work/cmake-build/consumer_c")
+case "$resolved" in
+    *"liblorvane.so.1 => $prefix/"*) ;;
+    *) echo "consumer_c does not use the installed library"; echo "$resolved"; exit 1 ;;
+esac
+
+echo "-- pkg-config"
+pcdir=$(dirname "$(find "$prefix" -name lorvane.pc)")
+export PKG_CONFIG_PATH=$pcdir
+libdir=$(pkg-config --variable=libdir lorvane)
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$source/tests/install/consumer/consumer.c" \
+    $(pkg-config --cflags --libs lorvane) -lm -o "$work/pc_c"
+c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source/tests/install/consumer/consumer.cpp" \
+    $(pkg-config --cflags --libs lorvane) -o "$work/pc_cpp"
+LD_LIBRARY_PATH=$libdir "$work/pc_c"
+LD_LIBRARY_PATH=$libdir "$work/pc_cpp"
+
+if [ -x "$prefix/bin/lorvane" ]; then
+    echo "-- command-line tool from the prefix"
+    # It finds the prefix's library by itself.
+    out=$(env -u LORVANE_LIBRARY "$prefix/bin/lorvane" cdfN 0)
+    [ "$out" = 0.5 ] || { echo "lorvane cdfN 0 printed '$out'"; exit 1; }
+fi
+
+echo "-- Python package from the prefix"
+pydir=$(dirname "$(find "$prefix" -path '*/python/lorvane/__init__.py')")
+env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") python3 -c \
+    "import lorvane, sys; assert lorvane.library_path.startswith('$prefix'), lorvane.library_path; print(lorvane.cdfN(0.0))"
+echo "consumers of $prefix passed"

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Checks a Windows release zip: what is inside and that it is usable.
+
+  - exactly the six files, in one folder named like the archive;
+  - lorvane.dll: the binary contract of tests/binary/check_dll_contract.py
+    (exports, ordinals, system-only imports, and for 32-bit the __stdcall
+    clean-up);
+  - lorvane.h is the project's header; lorvane.def names the five functions
+    at ordinals 1 to 5;
+  - lorvane.bas and README.txt have Windows line ends; the .bas declares
+    each function, in both its VBA7 and its older branch, with the header's
+    parameters in the header's order, all ByVal Double;
+  - a C program built from the archive alone (lorvane.h and the import
+    library) imports the five undecorated names.
+
+Usage: check_windows_zip.py --bits 32|64 --compiler GCC --objdump OBJDUMP ZIP
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(REPO, "tests", "binary"))
+from problem_report import report  # noqa: E402
+
+FILES = {"lorvane.dll", "liblorvane.dll.a", "lorvane.h", "lorvane.def", "lorvane.bas", "README.txt"}
+ORDINALS = ["cdfN", "BesselK1", "pdfNIG", "theIntegrand_BS_style", "NIG_Call_BS_style"]
+
+
+def header_parameters(text):
+    """name -> parameter names, from the prototypes of lorvane.h."""
+    found = {}
+    for name, params in re.findall(r"double\s+LORVANE_CALL\s+(\w+)\s*\(([^)]*)\)", text):
+        found[name] = [p.split()[-1] for p in params.split(",")]
+    if sorted(found) != sorted(ORDINALS):
+        raise SystemExit(f"lorvane.h: found prototypes for {sorted(found)}")
+    return found
+
+
+def declarations(lines):
+    """name -> (parameter list, all ByVal Double) for each Declare line."""
+    found = {}
+    for line in lines:
+        m = re.match(r"Public Declare (?:PtrSafe )?Function (\w+) Lib \"lorvane\.dll\" \((.*)\) As Double$", line)
+        if m:
+            params = [p.strip() for p in m.group(2).split(",")]
+            names = [re.sub(r"^ByVal (\w+) As Double$", r"\1", p) for p in params]
+            typed = all(re.match(r"^ByVal \w+ As Double$", p) for p in params)
+            found[m.group(1)] = (names, typed)
+    return found
+
+
+def check_bas(text, header, problems):
+    if "\n" in text.replace("\r\n", ""):
+        problems.append("lorvane.bas has line ends other than CRLF")
+    lines = text.replace(" _\r\n", " ").split("\r\n")
+    if not lines[0].startswith('Attribute VB_Name = "'):
+        problems.append("lorvane.bas does not start with its module name")
+    try:
+        vba7, other, end = lines.index("#If VBA7 Then"), lines.index("#Else"), lines.index("#End If")
+    except ValueError:
+        problems.append("lorvane.bas lacks the #If VBA7 / #Else / #End If branches")
+        return
+    for branch, part in (("VBA7", lines[vba7:other]), ("pre-VBA7", lines[other:end])):
+        declared = declarations(part)
+        for name, params in header.items():
+            if name not in declared:
+                problems.append(f"lorvane.bas ({branch}) does not declare {name}")
+                continue
+            names, typed = declared[name]
+            if [n.lower() for n in names] != [p.lower() for p in params]:
+                problems.append(f"lorvane.bas ({branch}) declares {name}({', '.join(names)}), "
+                                f"the header {name}({', '.join(params)})")
+            if not typed:
+                problems.append(f"lorvane.bas ({branch}): {name} takes an argument that is not ByVal Double")
+    if "Public Function NIGCALL(" not in text:
+        problems.append("lorvane.bas lacks the worksheet function NIGCALL")
+
+
+def check_def(text, problems):
+    exports = re.findall(r"^\s+(\w+)(?:\s*=\s*\S+)?\s+@(\d+)", text, re.M)
+    if [(n, int(o)) for n, o in exports] != [(n, i + 1) for i, n in enumerate(ORDINALS)]:
+        problems.append(f"lorvane.def exports {exports}, expected the five functions at ordinals 1 to 5")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bits", choices=["32", "64"], required=True)
+    parser.add_argument("--compiler", required=True, help="MinGW-w64 C compiler for the consumer")
+    parser.add_argument("--objdump", required=True)
+    parser.add_argument("zip")
+    args = parser.parse_args()
+    problems = []
+    folder = os.path.basename(args.zip)[:-len(".zip")]
+    if not folder.endswith("-win" + args.bits):
+        problems.append(f"{args.zip} is not named for win{args.bits}")
+    with zipfile.ZipFile(args.zip) as z, tempfile.TemporaryDirectory() as work:
+        names = {n for n in z.namelist() if not n.endswith("/")}
+        expected = {f"{folder}/{f}" for f in FILES}
+        for n in sorted(names - expected):
+            problems.append(f"unexpected file {n}")
+        for n in sorted(expected - names):
+            problems.append(f"missing file {n}")
+        z.extractall(work)
+        root = os.path.join(work, folder)
+        if problems:
+            return report(problems, []) or 1
+
+        def read(name):
+            with open(os.path.join(root, name), newline="") as f:
+                return f.read()
+
+        with open(os.path.join(REPO, "include", "lorvane.h"), newline="") as f:
+            project_header = f.read()
+        if read("lorvane.h") != project_header:
+            problems.append("lorvane.h differs from include/lorvane.h")
+        check_bas(read("lorvane.bas"), header_parameters(project_header), problems)
+        readme = read("README.txt")
+        if "\n" in readme.replace("\r\n", ""):
+            problems.append("README.txt has line ends other than CRLF")
+        if f"{args.bits}-bit" not in readme:
+            problems.append(f"README.txt does not say it is for {args.bits}-bit Windows")
+        check_def(read("lorvane.def"), problems)
+
+        contract = [sys.executable, os.path.join(REPO, "tests", "binary", "check_dll_contract.py"),
+                    "--objdump", args.objdump]
+        if args.bits == "64":
+            contract.append("--x86-64")
+        run = subprocess.run(contract + [os.path.join(root, "lorvane.dll")], capture_output=True, text=True)
+        if run.returncode != 0:
+            problems.append("lorvane.dll breaks the module contract:\n" + run.stdout + run.stderr)
+
+        # A consumer built from the archive alone.
+        host = os.path.join(work, "import_host.exe")
+        build = subprocess.run([args.compiler, "-std=c99", "-Wall", "-Wextra", "-Werror", "-O2",
+                                os.path.join(REPO, "tests", "binary", "import_host.c"),
+                                "-I", root, os.path.join(root, "liblorvane.dll.a"), "-static", "-o", host],
+                               capture_output=True, text=True)
+        if build.returncode != 0:
+            problems.append("a C program does not build against the archive:\n" + build.stderr)
+        else:
+            run = subprocess.run(contract[:4] + ["--host", host], capture_output=True, text=True)
+            if run.returncode != 0:
+                problems.append("the import library binds the wrong names:\n" + run.stdout + run.stderr)
+    status = report(problems, [])
+    if status is not None:
+        return status
+    print(f"{args.zip}: six files; the DLL keeps its contract; lorvane.bas declares the five "
+          "functions as the header does; a C program builds against the archive")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
