@@ -24,6 +24,12 @@
 #include <cmath>
 #include <cstdint>
 
+// Every source of the library includes this header; the build undoes a
+// user's -ffast-math for the library (cmake/CompilerOptions.cmake).
+#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
+#error "the library must be compiled without -ffast-math: its results rely on IEEE infinities, NaN and operation order"
+#endif
+
 #if (defined(__i386__) || (defined(__MINGW32__) && defined(__x86_64__))) && defined(__GNUC__)
 #define LORVANE_LIBM_ON_X87 1
 #endif

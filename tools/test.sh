@@ -13,6 +13,8 @@ stages=(
     sanitizers
     fuzz
     valgrind
+    plain
+    package
 )
 for stage in "${stages[@]}"; do
     echo "== ${stage}"

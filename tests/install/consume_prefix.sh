@@ -10,7 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "-- CMake package"
-cmake -S "$source/tests/install/consumer" -B "$work/cmake-build" -G Ninja \
+generator=(); command -v ninja >/dev/null && generator=(-G Ninja)
+cmake -S "$source/tests/install/consumer" -B "$work/cmake-build" "${generator[@]}" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
 "$work/cmake-build/consumer_c"
