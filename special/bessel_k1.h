@@ -42,10 +42,6 @@ inline double k1Horner(const double (&c)[n], double t) noexcept {
     return k1HornerSteps(c, t, std::make_index_sequence<n - 2>{});
 }
 
-// Where the asymptotic form starts, and the scale of its variable t = 60/x.
-inline constexpr double k1AsymptoticStart = 12.5;
-inline constexpr double k1AsymptoticScale = 60.0;
-
 // The slowly varying factor K1(x) e^x / sqrt(t) of the asymptotic form, as a
 // polynomial in t = 60/x itself, t in [0, 4.8] (x = +infinity gives t = 0).
 inline double k1AsymptoticPolynomial(double t) noexcept {
@@ -53,31 +49,29 @@ inline double k1AsymptoticPolynomial(double t) noexcept {
     return k1Horner(k1AsymRows[k], t);
 }
 
+// The region boundaries and the constants of the reduced variables come
+// with the tables (special/bessel_k1_tables.h, from the same generator).
 [[gnu::always_inline]] inline double besselK1(double x) noexcept {
-    constexpr double smallEnd = 0.8;
-    constexpr double midEnd = 5.5;
-    constexpr double midShift = 3.0;
-
     // "Not at least 0.8" also takes x <= 0 and NaN, which come out NaN.
-    if (!(x >= smallEnd)) {
+    if (!(x >= k1SmallEnd)) {
         const double w = x * x;
         const double logX = libm::log(x);
         const double p = k1Horner(k1SmallP, w);
         const double q = k1Horner(k1SmallQ, w);
         return logX * (p * x) + q / x;
     }
-    if (x < midEnd) {
+    if (x < k1MidEnd) {
         // y = x - 3/x lies in [-2.95, 4.96), so k is 0 ... 7.
-        const double v = midShift / x;
+        const double v = k1MidShift / x;
         const double y = x - v;
-        const int k = static_cast<int>(y + midShift);
+        const int k = static_cast<int>(y + k1MidShift);
         const double t = static_cast<double>(k - 2) - y;
         return k1Horner(k1MidRows[k], t) * v;
     }
     if (x < k1AsymptoticStart) {
         const int n = static_cast<int>(x);  // 5 ... 12
         const double t = static_cast<double>(n + 1) - x;
-        return k1Horner(k1HighRows[n - 5], t);
+        return k1Horner(k1HighRows[n - k1HighRowOffset], t);
     }
     const double t = k1AsymptoticScale / x;
     const double s = libm::exp(-x) * std::sqrt(t);

@@ -2,18 +2,34 @@
 // Do not edit: change the generator and re-run it; '--check' compares this
 // file with a fresh run.
 //
-// Coefficient tables of the Bessel function K1, highest power first.
-// Rows marked 'fixed' are given values; the others are minimax fits of
-// the row's target (mpmath, 40 digits) with the given constant term, with
-// the rounded coefficients refined against the double evaluation. 'max
-// rel err' is the worst relative error of the complete double evaluation
-// against K1 over the generator's sample of the row.
+// Region boundaries and coefficient tables of the Bessel function K1,
+// highest power first. Rows 'held fixed' are the established ones, kept
+// so that their results stay as they are; every row's constant term is
+// held fixed too (middle and high rows: the target at the row's anchor).
+// The other rows are minimax fits of the row's target (mpmath, 40 digits)
+// with that constant term, the rounded coefficients refined against the
+// double evaluation. 'max rel err' is the worst relative error of the
+// complete double evaluation against K1 over the generator's sample of
+// the row.
 #pragma once
 
 namespace lorvane::detail {
 
+// Region boundaries: the small-argument form below k1SmallEnd, middle rows
+// in y = x - k1MidShift/x up to k1MidEnd, high rows in x (row trunc(x) -
+// k1HighRowOffset) up to k1AsymptoticStart, asymptotic rows in
+// t = k1AsymptoticScale/x above.
+inline constexpr double k1SmallEnd = 0.8;
+inline constexpr double k1MidEnd = 5.5;
+inline constexpr double k1AsymptoticStart = 12.5;
+inline constexpr double k1MidShift = 3.0;
+inline constexpr double k1AsymptoticScale = 60.0;
+inline constexpr int k1HighRowOffset = 5;
+
 // x < 0.8: K1(x) = ln(x) * (x * P(x^2)) + Q(x^2) / x. x P(x^2) is the series
-// of I1(x); Q carries the pole and the regular part.
+// of I1(x); Q carries the pole and the regular part. Held fixed: the
+// established coefficients, the first three of P those of the series
+// (1/2, 1/16, 1/384).
 inline constexpr double k1SmallP[8] = {
     1.5151605362537936e-13, 3.363790951353651e-11, 5.6514041131016825e-09,
     6.781684025506954e-07, 5.4253472222259224e-05, 0.002604166666666664,
@@ -28,7 +44,8 @@ inline constexpr double k1SmallQ[8] = {
 // 0.8 <= x < 5.5: row k = trunc(y + 3) approximates (x/3) K1(x)
 // as a polynomial in t; K1 = poly * (3/x).
 inline constexpr double k1MidRows[8][15] = {
-    // row 0: y = x - 3/x in [-3, -2), t = -2 - y, x >= 0.8; fixed; max rel err 2.8e-16
+    // row 0: y = x - 3/x in [-3, -2), t = -2 - y, x >= 0.8; max rel err 2.8e-16
+    // held fixed: the established row; its constant is (x0/3) K1(x0) at x0 = 1
     {
         -9.405546189663057e-12, 3.1307934665844665e-11, 4.2005295001519244e-10,
         -4.163619677967982e-09, 1.4483026181700966e-08, 1.1661000205428817e-08,
@@ -97,7 +114,9 @@ inline constexpr double k1MidRows[8][15] = {
 // 5.5 <= x < 12.5: row trunc(x) - 5 approximates K1(x) as a
 // polynomial in t = (trunc(x) + 1) - x.
 inline constexpr double k1HighRows[8][15] = {
-    // row 0: x in [5.5, 6), t = 6 - x; fixed; max rel err 2.2e-16
+    // row 0: x in [5.5, 6), t = 6 - x; max rel err 2.2e-16
+    // held fixed: the established row; constant, linear and quadratic terms
+    // are those of the Taylor expansion of K1 about 6
     {
         4.528196802588941e-12, 1.0806749918195271e-11, 9.620097272871767e-11,
         5.721422706362527e-10, 3.6077804282954824e-09, 2.2465236858536682e-08,
@@ -166,7 +185,9 @@ inline constexpr double k1HighRows[8][15] = {
 // x >= 12.5: row trunc(t), t = 60/x, approximates K1(x) e^x / sqrt(t)
 // as a polynomial in t itself; K1 = exp(-x) sqrt(t) poly.
 inline constexpr double k1AsymRows[5][8] = {
-    // row 0: t = 60/x in [0, 1); fixed; max rel err 4.5e-16
+    // row 0: t = 60/x in [0, 1); max rel err 4.5e-16
+    // held fixed: the established row; constant sqrt(pi/120) and linear term
+    // 3/480 of it, from K1(x) ~ sqrt(pi/2x) e^-x (1 + 3/(8x) - ...)
     {
         9.237155464997958e-14, -2.311133619578841e-12, 5.772871032664983e-11,
         -1.8002298130091374e-09, 7.681037501051714e-08, -5.266997375219382e-06,

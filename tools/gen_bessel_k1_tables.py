@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """Coefficient tables of the Bessel function K1.
 
-Writes special/bessel_k1_tables.h, the five tables that the evaluator in
-special/bessel_k1.h reads:
+Writes special/bessel_k1_tables.h: the region boundaries and the constants
+of the reduced variables, and the five tables that the evaluator in
+special/bessel_k1.h reads. Moving a boundary is one edit here (SMALL_END,
+MID_END, HIGH_END) and one run: the number of rows and each row's interval
+follow from the boundaries.
 
   k1SmallP, k1SmallQ   x < 0.8: K1 = ln(x) * x * P(x^2) + Q(x^2) / x
   k1MidRows[8][15]     0.8 <= x < 5.5: row k serves y = x - 3/x in [k-3, k-2);
@@ -12,9 +15,24 @@ special/bessel_k1.h reads:
   k1AsymRows[5][8]     x >= 12.5: row k serves t = 60/x in [k, k+1);
                        poly in t approximates K1(x) e^x / sqrt(t)
 
-The small-argument tables, row 0 of each row table and every constant term
-are fixed values (FIXED_* below) and are copied unchanged. Every other row is
-computed here, each in four steps:
+Held fixed, and copied unchanged (FIXED_* below; the generator checks what
+each is before using it):
+  - the small-argument tables: x P(x^2) is the power series of I1(x) (its
+    first coefficients 1/2, 1/16 and 1/384) and Q(x^2)/x the pole 1/x with
+    the regular part of K1;
+  - the first row of each row table: the middle row for x in [0.8, 1), the
+    high row for x in [5.5, 6), whose linear and quadratic terms are those of
+    the Taylor expansion of K1 about 6, and the asymptotic row for x >= 60,
+    whose constant and linear terms are those of the asymptotic expansion
+    K1(x) ~ sqrt(pi/2x) e^-x (1 + 3/(8x) - ...);
+  - the constant term of every middle and high row, the row's target at its
+    anchor (t = 0), so that K1 at each anchor is the same double from either
+    side of it; and of every asymptotic row, whose polynomial is in t itself,
+    the value near sqrt(pi/120) that the row extrapolates to at t = 0.
+These are the established coefficients whose results the library keeps bit
+for bit; refitting them would move those results. A row that a moved
+boundary adds gets the correctly rounded target at its anchor (asymptotic:
+sqrt(pi/120)) as its constant term. Every other row is computed here, each in four steps:
 
  1. The target function of the row is sampled with mpmath (K1 at 40 digits)
     at 48 Chebyshev nodes of the row's interval of t, slightly widened, and
@@ -59,12 +77,14 @@ REMEZ_GRID = 4000          # points of the error curve per Remez pass
 TUNE_SAMPLES = 1 << 15     # double arguments per row in the refinement
 MAX_ULP_STEP = 3
 
-# Region boundaries and the constants of the reduced variables.
-SMALL_END = 0.8
-MID_END = 5.5
-HIGH_END = 12.5
+# Region boundaries and the constants of the reduced variables, written to
+# the header for the evaluator.
+SMALL_END = 0.8            # below: the small-argument form
+MID_END = 5.5              # [SMALL_END, MID_END): rows in y = x - MID_SHIFT/x
+HIGH_END = 12.5            # [MID_END, HIGH_END): rows in x; above: asymptotic
 MID_SHIFT = 3.0
 ASYM_SCALE = 60.0
+HIGH_OFFSET = int(MID_END)  # high row index = trunc(x) - HIGH_OFFSET
 
 # ---------------------------------------------------------------------------
 # Fixed coefficients, highest power first.
@@ -209,7 +229,7 @@ class Row:
             x = (y + mpmath.sqrt(y * y + 12)) / 2
             return x / 3 * mpmath.besselk(1, x)
         if self.table == "k1HighRows":
-            return mpmath.besselk(1, (self.index + 6) - t)
+            return mpmath.besselk(1, (self.index + HIGH_OFFSET + 1) - t)
         x = ASYM_SCALE / t
         return mpmath.besselk(1, x) * mpmath.exp(x) / mpmath.sqrt(t)
 
@@ -218,24 +238,72 @@ def mid_x(y):
     return (y + math.sqrt(y * y + 12.0)) / 2.0
 
 
+def mid_y(x):
+    return x - MID_SHIFT / x
+
+
+def fixed_constant(fixed, index, row):
+    """The given constant term of a row, or for a row a moved boundary adds,
+    the correctly rounded target at the row's anchor."""
+    if index < len(fixed):
+        return fixed[index]
+    if row.table == "k1AsymRows":
+        return float(mpmath.sqrt(mpmath.pi / (2 * ASYM_SCALE)))
+    return float(row.target(mpmath.mpf(0)))
+
+
 def make_rows():
     rows = []
-    # Middle rows: t in (0, 1]; the last row only down to the region's end.
-    for k in range(8):
-        t_lo = 0.0 if k < 7 else (k - 2) - (MID_END - MID_SHIFT / MID_END)
-        rows.append(Row("k1MidRows", k, 14, FIXED_MID_CONST[k], t_lo, 1.0,
-                        FIXED_MID_ROW0 if k == 0 else None))
-    # High rows: t in (0, 1]; row 0 starts at 5.5 (t <= 0.5), row 7 ends at 12.5.
-    for j in range(8):
-        t_lo, t_hi = (0.5, 1.0) if j == 7 else (0.0, 0.5 if j == 0 else 1.0)
-        rows.append(Row("k1HighRows", j, 14, FIXED_HIGH_CONST[j], t_lo, t_hi,
-                        FIXED_HIGH_ROW0 if j == 0 else None))
-    # Asymptotic rows: t = 60/x in [k, k+1); the last row ends at 60/12.5.
-    for k in range(5):
-        t_hi = ASYM_SCALE / HIGH_END if k == 4 else k + 1.0
-        rows.append(Row("k1AsymRows", k, 7, FIXED_ASYM_CONST[k], float(k), t_hi,
-                        FIXED_ASYM_ROW0 if k == 0 else None))
+    # Middle rows: row k serves y in [k - 3, k - 2), t = (k - 2) - y in (0, 1],
+    # cut to the region's ends.
+    y_lo, y_hi = mid_y(SMALL_END), mid_y(MID_END)
+    for k in range(int(y_lo + MID_SHIFT), int(y_hi + MID_SHIFT) + 1):
+        t_lo = max(0.0, (k - 2) - y_hi)
+        row = Row("k1MidRows", k, 14, None, t_lo, 1.0, FIXED_MID_ROW0 if k == 0 else None)
+        row.constant = fixed_constant(FIXED_MID_CONST, k, row)
+        rows.append(row)
+    # High rows: row j serves x in [j + HIGH_OFFSET, j + HIGH_OFFSET + 1),
+    # t = (j + HIGH_OFFSET + 1) - x in (0, 1], cut to the region's ends.
+    for j in range(int(math.ceil(HIGH_END)) - HIGH_OFFSET):
+        top = j + HIGH_OFFSET + 1.0
+        t_lo, t_hi = max(0.0, top - HIGH_END), min(1.0, top - MID_END)
+        row = Row("k1HighRows", j, 14, None, t_lo, t_hi, FIXED_HIGH_ROW0 if j == 0 else None)
+        row.constant = fixed_constant(FIXED_HIGH_CONST, j, row)
+        rows.append(row)
+    # Asymptotic rows: t = 60/x in [k, k+1); the last ends at 60/HIGH_END.
+    t_end = ASYM_SCALE / HIGH_END
+    for k in range(int(t_end) + 1):
+        row = Row("k1AsymRows", k, 7, None, float(k), min(k + 1.0, t_end),
+                  FIXED_ASYM_ROW0 if k == 0 else None)
+        row.constant = fixed_constant(FIXED_ASYM_CONST, k, row)
+        rows.append(row)
     return rows
+
+
+def check_fixed(rows):
+    """What the fixed coefficients are, checked against K1 itself."""
+    def close(a, b, rel, what):
+        if not abs(mpmath.mpf(a) / b - 1) <= rel:
+            raise RuntimeError("%s: %r is not %s" % (what, a, mpmath.nstr(b, 17)))
+
+    # x P(x^2): the series of I1, sum (x/2)^(2m+1) / (m! (m+1)!); 1/2 and
+    # 1/16 exactly, 1/384 to a few units in the last place.
+    for m, c in enumerate(reversed(FIXED_SMALL_P[-3:])):
+        close(c, mpmath.mpf(1) / (2 ** (2 * m + 1) * mpmath.factorial(m) * mpmath.factorial(m + 1)),
+              0 if m < 2 else 4e-15, "k1SmallP, power %d" % m)
+    six = mpmath.mpf(HIGH_OFFSET + 1)
+    close(FIXED_HIGH_ROW0[-2], -mpmath.diff(lambda x: mpmath.besselk(1, x), six), 1e-12,
+          "k1HighRows row 0, linear term (Taylor about %s)" % six)
+    close(FIXED_HIGH_ROW0[-3], mpmath.diff(lambda x: mpmath.besselk(1, x), six, 2) / 2, 1e-12,
+          "k1HighRows row 0, quadratic term (Taylor about %s)" % six)
+    close(FIXED_ASYM_ROW0[-1], mpmath.sqrt(mpmath.pi / (2 * ASYM_SCALE)), 1e-16,
+          "k1AsymRows row 0, constant term sqrt(pi/2x) sqrt(x/60)")
+    close(FIXED_ASYM_ROW0[-2], FIXED_ASYM_ROW0[-1] * mpmath.mpf(3) / (8 * ASYM_SCALE), 1e-12,
+          "k1AsymRows row 0, linear term 3/(8x) in t = 60/x")
+    for row in rows:
+        if row.table != "k1AsymRows":
+            close(row.constant, row.target(mpmath.mpf(0)), 4e-16,
+                  "%s, constant term (target at t = 0)" % row.name)
 
 
 # ---------------------------------------------------------------------------
@@ -415,11 +483,12 @@ class Sample:
             ref = dd_mul(interp.eval_dd(t_exact), dd_div_d(MID_SHIFT, xs))
         elif row.table == "k1HighRows":
             n = np.trunc(xs).astype(np.int64)
-            keep = n - 5 == row.index
+            keep = n - HIGH_OFFSET == row.index
             xs = xs[keep]
-            self.t = (row.index + 6.0) - xs
+            top = row.index + HIGH_OFFSET + 1.0
+            self.t = top - xs
             self.scale = None
-            ref = interp.eval_dd(two_sum(np.full_like(xs, row.index + 6.0), -xs))
+            ref = interp.eval_dd(two_sum(np.full_like(xs, top), -xs))
         else:
             t = ASYM_SCALE / xs
             keep = np.trunc(t).astype(np.int64) == row.index
@@ -455,8 +524,8 @@ def row_arguments(row):
         x_lo = max(SMALL_END, mid_x(row.index - 3.0))
         x_hi = min(MID_END, mid_x(row.index - 2.0))
     elif row.table == "k1HighRows":
-        x_lo = max(MID_END, row.index + 5.0)
-        x_hi = min(HIGH_END, row.index + 6.0)
+        x_lo = max(MID_END, row.index + HIGH_OFFSET + 0.0)
+        x_hi = min(HIGH_END, row.index + HIGH_OFFSET + 1.0)
     else:
         x_lo = max(HIGH_END, ASYM_SCALE / (row.index + 1.0))
         x_hi = 700.0 if row.index == 0 else ASYM_SCALE / row.index
@@ -506,6 +575,7 @@ def refine(sample, coef):
 
 def build(report):
     rows = make_rows()
+    check_fixed(rows)
     results = {}
     for row in rows:
         interp = Interpolant(row)
@@ -530,11 +600,16 @@ def build(report):
     return results
 
 
+def fmt(value):
+    """A boundary as the header writes it: 5.5, 12.5, 3, 60."""
+    return ("%d" % value) if float(value).is_integer() else repr(value)
+
+
 def format_array(name, rows, per_line=3, indent="    "):
     lines = []
     for comment, coef in rows:
-        if comment:
-            lines.append(indent + "// " + comment)
+        for line in comment.split("\n") if comment else []:
+            lines.append(indent + "// " + line)
         lines.append(indent + "{")
         for i in range(0, len(coef), per_line):
             lines.append(indent + "    " + ", ".join(repr(float(c)) for c in coef[i:i + per_line]) + ",")
@@ -551,18 +626,33 @@ def render(results):
     out.append("// Do not edit: change the generator and re-run it; '--check' compares this")
     out.append("// file with a fresh run.")
     out.append("//")
-    out.append("// Coefficient tables of the Bessel function K1, highest power first.")
-    out.append("// Rows marked 'fixed' are given values; the others are minimax fits of")
-    out.append("// the row's target (mpmath, 40 digits) with the given constant term, with")
-    out.append("// the rounded coefficients refined against the double evaluation. 'max")
-    out.append("// rel err' is the worst relative error of the complete double evaluation")
-    out.append("// against K1 over the generator's sample of the row.")
+    out.append("// Region boundaries and coefficient tables of the Bessel function K1,")
+    out.append("// highest power first. Rows 'held fixed' are the established ones, kept")
+    out.append("// so that their results stay as they are; every row's constant term is")
+    out.append("// held fixed too (middle and high rows: the target at the row's anchor).")
+    out.append("// The other rows are minimax fits of the row's target (mpmath, 40 digits)")
+    out.append("// with that constant term, the rounded coefficients refined against the")
+    out.append("// double evaluation. 'max rel err' is the worst relative error of the")
+    out.append("// complete double evaluation against K1 over the generator's sample of")
+    out.append("// the row.")
     out.append("#pragma once")
     out.append("")
     out.append("namespace lorvane::detail {")
     out.append("")
-    out.append("// x < 0.8: K1(x) = ln(x) * (x * P(x^2)) + Q(x^2) / x. x P(x^2) is the series")
-    out.append("// of I1(x); Q carries the pole and the regular part.")
+    out.append("// Region boundaries: the small-argument form below k1SmallEnd, middle rows")
+    out.append("// in y = x - k1MidShift/x up to k1MidEnd, high rows in x (row trunc(x) -")
+    out.append("// k1HighRowOffset) up to k1AsymptoticStart, asymptotic rows in")
+    out.append("// t = k1AsymptoticScale/x above.")
+    for name, value in (("k1SmallEnd", SMALL_END), ("k1MidEnd", MID_END),
+                        ("k1AsymptoticStart", HIGH_END), ("k1MidShift", MID_SHIFT),
+                        ("k1AsymptoticScale", ASYM_SCALE)):
+        out.append("inline constexpr double %s = %r;" % (name, value))
+    out.append("inline constexpr int k1HighRowOffset = %d;" % HIGH_OFFSET)
+    out.append("")
+    out.append("// x < %s: K1(x) = ln(x) * (x * P(x^2)) + Q(x^2) / x. x P(x^2) is the series" % fmt(SMALL_END))
+    out.append("// of I1(x); Q carries the pole and the regular part. Held fixed: the")
+    out.append("// established coefficients, the first three of P those of the series")
+    out.append("// (1/2, 1/16, 1/384).")
     for name, coef in (("k1SmallP", FIXED_SMALL_P), ("k1SmallQ", FIXED_SMALL_Q)):
         out.append("inline constexpr double %s[8] = {" % name)
         for i in range(0, 8, 3):
@@ -570,31 +660,45 @@ def render(results):
         out.append("};")
     out.append("")
 
+    y_lo, y_hi = mid_y(SMALL_END), mid_y(MID_END)
+    t_end = ASYM_SCALE / HIGH_END
+    why_fixed = {
+        "k1MidRows": "held fixed: the established row; its constant is (x0/3) K1(x0) at x0 = 1",
+        "k1HighRows": "held fixed: the established row; constant, linear and quadratic terms\n"
+                      "are those of the Taylor expansion of K1 about %d" % (HIGH_OFFSET + 1),
+        "k1AsymRows": "held fixed: the established row; constant sqrt(pi/120) and linear term\n"
+                      "3/480 of it, from K1(x) ~ sqrt(pi/2x) e^-x (1 + 3/(8x) - ...)",
+    }
+
     def describe(row, fit_err, after):
         if row.table == "k1MidRows":
-            where = "y = x - 3/x in [%d, %d), t = %d - y" % (row.index - 3, row.index - 2, row.index - 2)
-            if row.index == 0:
-                where += ", x >= 0.8"
-            if row.index == 7:
-                where += ", x < 5.5"
+            where = "y = %s - %s/x in [%d, %d), t = %d - y" % (
+                "x", fmt(MID_SHIFT), row.index - 3, row.index - 2, row.index - 2)
+            if row.index - 3 < y_lo:
+                where += ", x >= %s" % fmt(SMALL_END)
+            if row.index - 2 > y_hi:
+                where += ", x < %s" % fmt(MID_END)
         elif row.table == "k1HighRows":
-            where = "x in [%s, %s), t = %d - x" % (
-                "5.5" if row.index == 0 else str(row.index + 5),
-                "12.5" if row.index == 7 else str(row.index + 6), row.index + 6)
+            lo, hi = row.index + HIGH_OFFSET, row.index + HIGH_OFFSET + 1
+            where = "x in [%s, %s), t = %d - x" % (fmt(max(lo, MID_END)), fmt(min(hi, HIGH_END)), hi)
         else:
-            where = "t = 60/x in [%d, %s)" % (row.index, "4.8]" if row.index == 4 else str(row.index + 1))
-            if row.index == 4:
-                where = "t = 60/x in [4, 4.8]"
-        origin = "fixed" if row.fixed is not None else "fit err %.1e" % fit_err
-        return "row %d: %s; %s; max rel err %.1e" % (row.index, where, origin, after[0])
+            hi = row.index + 1
+            where = ("t = %s/x in [%d, %s]" % (fmt(ASYM_SCALE), row.index, fmt(t_end)) if hi > t_end
+                     else "t = %s/x in [%d, %d)" % (fmt(ASYM_SCALE), row.index, hi))
+        if row.fixed is not None:
+            return "row %d: %s; max rel err %.1e\n%s" % (row.index, where, after[0], why_fixed[row.table])
+        return "row %d: %s; fit err %.1e; max rel err %.1e" % (row.index, where, fit_err, after[0])
 
     row_tables = (
-        ("k1MidRows", 15, "0.8 <= x < 5.5: row k = trunc(y + 3) approximates (x/3) K1(x)\n"
-                          "// as a polynomial in t; K1 = poly * (3/x)."),
-        ("k1HighRows", 15, "5.5 <= x < 12.5: row trunc(x) - 5 approximates K1(x) as a\n"
-                           "// polynomial in t = (trunc(x) + 1) - x."),
-        ("k1AsymRows", 8, "x >= 12.5: row trunc(t), t = 60/x, approximates K1(x) e^x / sqrt(t)\n"
-                          "// as a polynomial in t itself; K1 = exp(-x) sqrt(t) poly."),
+        ("k1MidRows", 15, "%s <= x < %s: row k = trunc(y + %s) approximates (x/%s) K1(x)\n"
+                          "// as a polynomial in t; K1 = poly * (%s/x)."
+         % (fmt(SMALL_END), fmt(MID_END), fmt(MID_SHIFT), fmt(MID_SHIFT), fmt(MID_SHIFT))),
+        ("k1HighRows", 15, "%s <= x < %s: row trunc(x) - %d approximates K1(x) as a\n"
+                           "// polynomial in t = (trunc(x) + 1) - x."
+         % (fmt(MID_END), fmt(HIGH_END), HIGH_OFFSET)),
+        ("k1AsymRows", 8, "x >= %s: row trunc(t), t = %s/x, approximates K1(x) e^x / sqrt(t)\n"
+                          "// as a polynomial in t itself; K1 = exp(-x) sqrt(t) poly."
+         % (fmt(HIGH_END), fmt(ASYM_SCALE))),
     )
     for name, width, comment in row_tables:
         entries = table(name)

@@ -26,10 +26,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "lorvane.h"
+#include "special/bessel_k1_tables.h"
 
 namespace {
 
@@ -38,11 +40,18 @@ using DoublePolicy = boost::math::policies::policy<boost::math::policies::promot
 
 constexpr double scanLow = 1e-300;
 constexpr double scanHigh = 700.0;
-constexpr double smallEnd = 0.8, midEnd = 5.5, highEnd = 12.5;
+// The evaluator's boundaries and row counts, from the generated tables.
+using lorvane::detail::k1AsymptoticScale;
+using lorvane::detail::k1HighRowOffset;
+using lorvane::detail::k1MidShift;
+constexpr double smallEnd = lorvane::detail::k1SmallEnd, midEnd = lorvane::detail::k1MidEnd,
+                 highEnd = lorvane::detail::k1AsymptoticStart;
 
 enum Region { small, middle, high, asymptotic, regionCount };
 constexpr const char* regionNames[regionCount] = {"small", "middle", "high", "asymptotic"};
-constexpr int rowsPerRegion[regionCount] = {1, 8, 8, 5};
+constexpr int rowsPerRegion[regionCount] = {1, static_cast<int>(std::size(lorvane::detail::k1MidRows)),
+                                            static_cast<int>(std::size(lorvane::detail::k1HighRows)),
+                                            static_cast<int>(std::size(lorvane::detail::k1AsymRows))};
 
 struct Route {
     Region region;
@@ -53,21 +62,26 @@ struct Route {
 Route route(double x) {
     if (!(x >= smallEnd)) return {small, 0};
     if (x < midEnd) {
-        const double y = x - 3.0 / x;
-        return {middle, static_cast<int>(y + 3.0)};
+        const double y = x - k1MidShift / x;
+        return {middle, static_cast<int>(y + k1MidShift)};
     }
-    if (x < highEnd) return {high, static_cast<int>(x) - 5};
-    return {asymptotic, static_cast<int>(60.0 / x)};
+    if (x < highEnd) return {high, static_cast<int>(x) - k1HighRowOffset};
+    return {asymptotic, static_cast<int>(k1AsymptoticScale / x)};
 }
 
 // Interval of x of a row, clipped to its region and to the scan.
 void rowRange(Region region, int row, double& lo, double& hi) {
-    auto midX = [](double y) { return (y + std::sqrt(y * y + 12.0)) / 2.0; };
+    // The positive root of x - shift/x = y.
+    auto midX = [](double y) { return (y + std::sqrt(y * y + 4.0 * k1MidShift)) / 2.0; };
     switch (region) {
         case small: lo = scanLow, hi = smallEnd; break;
         case middle: lo = std::fmax(smallEnd, midX(row - 3.0)), hi = std::fmin(midEnd, midX(row - 2.0)); break;
-        case high: lo = std::fmax(midEnd, row + 5.0), hi = std::fmin(highEnd, row + 6.0); break;
-        default: lo = std::fmax(highEnd, 60.0 / (row + 1)), hi = row == 0 ? scanHigh : 60.0 / row; break;
+        case high:
+            lo = std::fmax(midEnd, row + k1HighRowOffset), hi = std::fmin(highEnd, row + k1HighRowOffset + 1.0);
+            break;
+        default:
+            lo = std::fmax(highEnd, k1AsymptoticScale / (row + 1)), hi = row == 0 ? scanHigh : k1AsymptoticScale / row;
+            break;
     }
 }
 
