@@ -24,16 +24,20 @@ case "$resolved" in
     *) echo "consumer_c does not use the installed library"; echo "$resolved"; exit 1 ;;
 esac
 
-echo "-- pkg-config"
-pcdir=$(dirname "$(find "$prefix" -name lorvane.pc)")
-export PKG_CONFIG_PATH=$pcdir
-libdir=$(pkg-config --variable=libdir lorvane)
-cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$source/tests/install/consumer/consumer.c" \
-    $(pkg-config --cflags --libs lorvane) -lm -o "$work/pc_c"
-c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source/tests/install/consumer/consumer.cpp" \
-    $(pkg-config --cflags --libs lorvane) -o "$work/pc_cpp"
-LD_LIBRARY_PATH=$libdir "$work/pc_c"
-LD_LIBRARY_PATH=$libdir "$work/pc_cpp"
+if command -v pkg-config >/dev/null; then
+    echo "-- pkg-config"
+    pcdir=$(dirname "$(find "$prefix" -name lorvane.pc)")
+    export PKG_CONFIG_PATH=$pcdir
+    libdir=$(pkg-config --variable=libdir lorvane)
+    cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$source/tests/install/consumer/consumer.c" \
+        $(pkg-config --cflags --libs lorvane) -lm -o "$work/pc_c"
+    c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source/tests/install/consumer/consumer.cpp" \
+        $(pkg-config --cflags --libs lorvane) -o "$work/pc_cpp"
+    LD_LIBRARY_PATH=$libdir "$work/pc_c"
+    LD_LIBRARY_PATH=$libdir "$work/pc_cpp"
+else
+    echo "-- pkg-config not found: the pkg-config consumers are skipped"
+fi
 
 if [ -x "$prefix/bin/lorvane" ]; then
     echo "-- command-line tool from the prefix"
@@ -42,8 +46,12 @@ if [ -x "$prefix/bin/lorvane" ]; then
     [ "$out" = 0.5 ] || { echo "lorvane cdfN 0 printed '$out'"; exit 1; }
 fi
 
-echo "-- Python package from the prefix"
-pydir=$(dirname "$(find "$prefix" -path '*/python/lorvane/__init__.py')")
-env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") python3 -c \
-    "import lorvane, sys; assert lorvane.library_path.startswith('$prefix'), lorvane.library_path; print(lorvane.cdfN(0.0))"
+if command -v python3 >/dev/null; then
+    echo "-- Python package from the prefix"
+    pydir=$(dirname "$(find "$prefix" -path '*/python/lorvane/__init__.py')")
+    env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") python3 -c \
+        "import lorvane, sys; assert lorvane.library_path.startswith('$prefix'), lorvane.library_path; print(lorvane.cdfN(0.0))"
+else
+    echo "-- python3 not found: the Python package is not tried"
+fi
 echo "consumers of $prefix passed"
