@@ -57,7 +57,9 @@ install(FILES ${PROJECT_BINARY_DIR}/lorvane.pc DESTINATION ${CMAKE_INSTALL_LIBDI
 
 # The Python package, importable once this directory is on PYTHONPATH; it
 # finds the shared library in the prefix's library directory. Whatever
-# python/lorvane holds is installed.
+# python/lorvane holds is installed; built parts of the package go to
+# ${LORVANE_PYTHON_INSTALL_DIR}/lorvane too, and so into the Linux packages.
+set(LORVANE_PYTHON_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/lorvane/python)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/lorvane
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/lorvane/python
+  DESTINATION ${LORVANE_PYTHON_INSTALL_DIR}
   PATTERN "__pycache__" EXCLUDE)

@@ -23,11 +23,11 @@ lib/liblorvane.a
 lib/liblorvane.so
 lib/liblorvane.so.1
 lib/liblorvane.so.1.0.0
-lib/lorvane/python/lorvane/__init__.py
 lib/pkgconfig/lorvane.pc"
-# Files under python/lorvane come from the source tree as they are.
-python_files=$(cd "$source/python" && find lorvane -type f ! -path '*__pycache__*' | sed 's|^|lib/lorvane/python/|')
-expected=$(printf '%s\n%s\n' "$expected" "$python_files" | sort -u)
+# The Python package: every file of python/lorvane, and whatever the build
+# adds beside them (a compiled extension) in the same directory.
+python_dir=lib/lorvane/python/lorvane
+python_files=$(cd "$source/python/lorvane" && find . -type f ! -path '*__pycache__*' | sed "s|^\.|$python_dir|" | sort)
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -42,8 +42,14 @@ apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 
 echo "-- contents"
 deb_files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
 tgz_files=$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)
-diff <(echo "$expected") <(echo "$deb_files") || fail ".deb contents differ from the expected list (< expected, > found)"
-diff <(echo "$expected") <(echo "$tgz_files") || fail ".tar.gz contents differ from the expected list (< expected, > found)"
+for kind in deb tgz; do
+    files=${kind}_files
+    diff <(echo "$expected") <(echo "${!files}" | grep -v "^$python_dir/") ||
+        fail "the .$kind's files differ from the expected list (< expected, > found)"
+    missing=$(comm -23 <(echo "$python_files") <(echo "${!files}" | grep "^$python_dir/"))
+    [ -z "$missing" ] || fail "the .$kind lacks files of the Python package: $missing"
+done
+[ "$deb_files" = "$tgz_files" ] || fail "the .deb and the .tar.gz hold different files"
 
 echo "-- install the .deb with dpkg into $work/root"
 root=$work/root
