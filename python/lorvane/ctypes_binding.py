@@ -1,30 +1,39 @@
-"""lorvane: European call prices under the normal inverse Gaussian law.
+"""The ctypes binding: the five functions of a lorvane shared library loaded
+by path (lorvane.dll on Windows, liblorvane.so elsewhere).
 
-A thin ctypes binding of the lorvane shared library: the five exported
-functions under their own names and argument orders, plain floats in and
-out. When NumPy is installed, any argument may be an array: arguments are
-broadcast against each other and the result is an array of float64 of the
-broadcast shape (the loop over elements runs in Python, one C call each).
+This is the fallback of the package when its compiled extension is absent,
+and the way to use a given build of the module:
 
-The shared library is looked for, in order:
+    >>> from lorvane import ctypes_binding
+    >>> lib = ctypes_binding.load("/path/to/liblorvane.so")
+    >>> lib.cdfN(1.96)
+    0.9750021048517795
+
+Plain floats in and out; with NumPy, array arguments are broadcast and the
+result is a float64 array, but the loop over elements runs in Python, one C
+call each (the ufuncs of the extension are about a hundred times faster).
+
+load() without a path looks, in order, at:
   1. the path in the environment variable LORVANE_LIBRARY;
   2. next to this package (the package directory and its parent);
   3. the library directory of an installation prefix this package sits in
      (PREFIX/lib/lorvane/python/lorvane -> PREFIX/lib, PREFIX/bin);
   4. the system's library search path.
-
-    >>> import lorvane
-    >>> lorvane.cdfN(1.96)
-    0.9750021048517795
 """
 
 import ctypes
 import ctypes.util
 import os
 import sys
+import types
 
-__all__ = ["cdfN", "BesselK1", "pdfNIG", "theIntegrand_BS_style", "NIG_Call_BS_style",
-           "library_path"]
+try:
+    import numpy as _np
+except ImportError:  # NumPy is optional here
+    _np = None
+
+FUNCTIONS = (("cdfN", 1), ("BesselK1", 1), ("pdfNIG", 5), ("theIntegrand_BS_style", 5),
+             ("NIG_Call_BS_style", 9))
 
 if sys.platform == "win32":
     _LIBRARY_NAMES = ("lorvane.dll",)
@@ -58,42 +67,18 @@ def _candidates():
         yield found
 
 
-def _load():
+def _open(path):
     # On 32-bit Windows the functions are __stdcall: WinDLL pops nothing
     # itself and lets the callee remove the arguments.
     loader = ctypes.WinDLL if (sys.platform == "win32" and ctypes.sizeof(ctypes.c_void_p) == 4) \
         else ctypes.CDLL
-    errors = []
-    for path in _candidates():
-        try:
-            return loader(path), path
-        except OSError as e:
-            errors.append("%s: %s" % (path, e))
-    raise OSError("cannot load the lorvane shared library; set LORVANE_LIBRARY to its path"
-                  + ("".join("\n  " + e for e in errors)))
+    return loader(path)
 
 
-_lib, library_path = _load()
-
-
-def _bind(name, arity):
-    fn = getattr(_lib, name)
-    fn.restype = ctypes.c_double
-    fn.argtypes = [ctypes.c_double] * arity
-    return fn
-
-
-try:
-    import numpy as _np
-except ImportError:  # NumPy is optional
-    _np = None
-
-
-def _wrap(name, arity, doc):
-    c_function = _bind(name, arity)
-
-    def scalar(*args):
-        return c_function(*[float(a) for a in args])
+def _wrap(lib, name, arity):
+    c_function = getattr(lib, name)
+    c_function.restype = ctypes.c_double
+    c_function.argtypes = [ctypes.c_double] * arity
 
     def function(*args):
         if len(args) != arity:
@@ -106,25 +91,24 @@ def _wrap(name, arity, doc):
             for i in range(result.size):
                 result[i] = c_function(*[float(a[i]) for a in flat])
             return out
-        return scalar(*args)
+        return c_function(*[float(a) for a in args])
 
     function.__name__ = name
     function.__qualname__ = name
-    function.__doc__ = doc
     return function
 
 
-cdfN = _wrap("cdfN", 1, "cdfN(x): standard normal distribution function Phi(x).")
-BesselK1 = _wrap("BesselK1", 1,
-                 "BesselK1(x): modified Bessel function of the second kind K1(x), x > 0.")
-pdfNIG = _wrap("pdfNIG", 5,
-               "pdfNIG(x, alpha, beta, delta, mu): NIG density at x.")
-theIntegrand_BS_style = _wrap(
-    "theIntegrand_BS_style", 5,
-    "theIntegrand_BS_style(alpha, beta, delta, mu, x): K1(alpha*q)*exp(beta*x)/q,\n"
-    "q = sqrt((x-mu)^2 + delta^2), the x-dependent part of the NIG density.")
-NIG_Call_BS_style = _wrap(
-    "NIG_Call_BS_style", 9,
-    "NIG_Call_BS_style(S, K, T, r, alpha, beta, delta, mu, upper): European call\n"
-    "price when the log-return over T follows NIG(alpha, beta, delta*T, mu*T),\n"
-    "the masses taken over [ln(K/S), upper].")
+def load(path=None):
+    """The five functions of the shared library at path (or found as the
+    module docstring says), as a namespace with the attribute path."""
+    errors = []
+    for candidate in ([path] if path else _candidates()):
+        try:
+            lib = _open(candidate)
+        except OSError as e:
+            errors.append("%s: %s" % (candidate, e))
+            continue
+        functions = {name: _wrap(lib, name, arity) for name, arity in FUNCTIONS}
+        return types.SimpleNamespace(path=candidate, **functions)
+    raise OSError("cannot load the lorvane shared library; set LORVANE_LIBRARY to its path"
+                  + "".join("\n  " + e for e in errors))

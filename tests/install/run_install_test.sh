@@ -34,8 +34,27 @@ c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source/tests/install/consumer/
 LD_LIBRARY_PATH=$libdir "$work/pc_c"
 LD_LIBRARY_PATH=$libdir "$work/pc_cpp"
 
-echo "-- Python binding from the prefix"
+echo "-- Python package from the prefix"
 pydir=$(dirname "$(find "$prefix" -path '*/python/lorvane/__init__.py')")
-env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") python3 -c \
-    "import lorvane, sys; assert lorvane.library_path.startswith('$prefix'), lorvane.library_path; print(lorvane.cdfN(0.0))"
+cd /
+env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") /usr/bin/python3 -c "
+import lorvane
+assert lorvane.backend == 'ufunc', lorvane.backend
+assert lorvane.library_path.startswith('$prefix'), lorvane.library_path
+print(lorvane.cdfN(0.0), lorvane.safe_upper(15.0, -5.0, 0.5, 0.18, 1.0))"
+# The fallback finds the installed shared library by itself.
+env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") /usr/bin/python3 -c "
+import sys; sys.modules['lorvane._ufuncs'] = None
+import lorvane
+assert lorvane.backend == 'ctypes', lorvane.backend
+assert lorvane.library_path.startswith('$prefix'), lorvane.library_path
+print(lorvane.cdfN(0.0))"
+
+echo "-- tools/install-python.sh into a virtual environment"
+/usr/bin/python3 -m venv --system-site-packages "$work/venv"
+LORVANE_PYTHON_BUILD_DIR="$work/python-build" bash "$source/tools/install-python.sh" "$work/venv/bin/python"
+"$work/venv/bin/python" -c "
+import lorvane
+assert lorvane.backend == 'ufunc' and lorvane.library_path.startswith('$work/venv'), lorvane.library_path
+print(lorvane.NIG_Call_BS_style(100.0, 100.0, 1.0, 0.03, 15.0, -5.0, 0.5, 0.18, 5.0))"
 echo "install test passed"
