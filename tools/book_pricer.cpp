@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -34,13 +36,48 @@ void appendValue(std::string& s, double v) {
     }
 }
 
-// The worked-out columns of the last row, reused while rows share a law.
+// Worked-out values of recent rows, keyed by the bits of their arguments:
+// books repeat a few laws and maturities over many strikes, and safe_upper
+// costs several prices.
+template <size_t n>
+class Memo {
+public:
+    template <class Compute>
+    double get(const std::array<double, n>& key, Compute compute) {
+        // Round values such as 0.25 or 15 differ only in their high bits: each
+        // bit pattern goes through a full 64-bit mix (MurmurHash3's finaliser).
+        std::uint64_t h = 0;
+        for (double k : key) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &k, sizeof bits);
+            h ^= bits;
+            h ^= h >> 33;
+            h *= 0xff51afd7ed558ccdu;
+            h ^= h >> 33;
+            h *= 0xc4ceb9fe1a85ec53u;
+            h ^= h >> 33;
+        }
+        Entry& e = entries_[h % entries_.size()];
+        if (!e.used || std::memcmp(e.key.data(), key.data(), sizeof(double) * n) != 0) {
+            e.key = key;
+            e.value = compute();
+            e.used = true;
+        }
+        return e.value;
+    }
+
+private:
+    struct Entry {
+        std::array<double, n> key{};
+        double value = 0;
+        bool used = false;
+    };
+    std::array<Entry, 256> entries_{};
+};
+
 struct InputCache {
-    std::array<double, 4> muKey{};
-    double mu = 0;
-    std::array<double, 6> upperKey{};
-    double upper = 0;
-    bool haveMu = false, haveUpper = false;
+    Memo<4> mu;
+    Memo<6> upper;
 };
 
 struct Row {
@@ -61,24 +98,13 @@ public:
         std::array<double, 9> v{};
         if (!readOptionRow(fields, row.lineNumber, layout_, v, row.error)) return;
         const bool fillMu = layout_.field[muColumn] < 0, fillUpper = layout_.field[upperColumn] < 0;
-        if (fillMu) {
-            const std::array<double, 4> key = {v[3], v[4], v[5], v[6]};
-            if (!cache.haveMu || !sameBits(key, cache.muKey)) {
-                cache.mu = martingale_mu(v[3], v[4], v[5], v[6]);
-                cache.muKey = key;
-                cache.haveMu = true;
-            }
-            v[muColumn] = cache.mu;
-        }
-        if (fillUpper) {
-            const std::array<double, 6> key = {v[4], v[5], v[6], v[7], v[2], tol_};
-            if (!cache.haveUpper || !sameBits(key, cache.upperKey)) {
-                cache.upper = safe_upper(v[4], v[5], v[6], v[7], v[2], tol_);
-                cache.upperKey = key;
-                cache.haveUpper = true;
-            }
-            v[upperColumn] = cache.upper;
-        }
+        if (fillMu)
+            v[muColumn] = cache.mu.get({v[3], v[4], v[5], v[6]},
+                                       [&] { return martingale_mu(v[3], v[4], v[5], v[6]); });
+        if (fillUpper)
+            v[upperColumn] = cache.upper.get({v[4], v[5], v[6], v[7], v[2], tol_}, [&] {
+                return safe_upper(v[4], v[5], v[6], v[7], v[2], tol_);
+            });
         const double price = call_(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
 
         std::string& out = row.output;
@@ -101,13 +127,6 @@ public:
     }
 
 private:
-    template <size_t n>
-    static bool sameBits(const std::array<double, n>& a, const std::array<double, n>& b) {
-        for (size_t i = 0; i < n; ++i)
-            if (!(a[i] == b[i]) || std::signbit(a[i]) != std::signbit(b[i])) return false;
-        return true;
-    }
-
     const OptionLayout& layout_;
     CallPrice call_;
     double tol_;
