@@ -57,22 +57,32 @@ public:
             h *= 0xc4ceb9fe1a85ec53u;
             h ^= h >> 33;
         }
-        Entry& e = entries_[h % entries_.size()];
-        if (!e.used || std::memcmp(e.key.data(), key.data(), sizeof(double) * n) != 0) {
-            e.key = key;
-            e.value = compute();
-            e.used = true;
+        // A few neighbouring slots per key, so that keys that meet in one slot
+        // do not evict each other in turn.
+        const size_t first = h % entries_.size();
+        Entry* slot = nullptr;
+        for (size_t i = 0; i < ways; ++i) {
+            Entry& e = entries_[(first + i) % entries_.size()];
+            if (e.used && std::memcmp(e.key.data(), key.data(), sizeof(double) * n) == 0)
+                return e.value;
+            if (!e.used && !slot) slot = &e;
         }
-        return e.value;
+        if (!slot) slot = &entries_[(first + evictions_++ % ways) % entries_.size()];
+        slot->key = key;
+        slot->value = compute();
+        slot->used = true;
+        return slot->value;
     }
 
 private:
+    static constexpr size_t ways = 4;
     struct Entry {
         std::array<double, n> key{};
         double value = 0;
         bool used = false;
     };
-    std::array<Entry, 256> entries_{};
+    size_t evictions_ = 0;
+    std::array<Entry, 1024> entries_{};
 };
 
 struct InputCache {

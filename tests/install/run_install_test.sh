@@ -19,6 +19,7 @@ cmake --build "$work/cmake-build" >/dev/null
 "$work/cmake-build/consumer_c"
 "$work/cmake-build/consumer_cpp"
 "$work/cmake-build/consumer_c_static"
+"$work/cmake-build/consumer_inputs"
 # The shared consumer resolved the installed library, not the build tree's.
 ldd "$work/cmake-build/consumer_c" | grep -q "$prefix" ||
     { echo "consumer_c does not use the installed library"; ldd "$work/cmake-build/consumer_c"; exit 1; }
