@@ -1,7 +1,8 @@
 """The ufuncs of the compiled extension against the C functions of the shared
 module (called one element at a time through ctypes, the fallback backend),
 bit for bit, over broadcasting, out=, integer and float32 input, NaN and
-infinities, and from several Python threads at once.
+infinities, and from several Python threads at once; the loops release the
+GIL.
 
 Needs LORVANE_SHARED_LIBRARY, the shared module to compare with (set by
 CTest); skipped when the extension is not built.
@@ -123,6 +124,21 @@ class UfuncsMatchTheCFunctions(unittest.TestCase):
         assert_bit_identical(self, expected_prices[::400],
                              self.c.NIG_Call_BS_style(100.0, strikes[::400], 0.5, 0.03, 15.0, -5.0, 0.5,
                                                       0.18, 5.0), "prices")
+
+    def test_the_loop_runs_without_the_gil(self):
+        # While one thread prices 20000 options, this one keeps counting: it
+        # could not if the loop held the GIL.
+        import threading
+        strikes = np.linspace(60.0, 140.0, 20000)
+        finished = threading.Event()
+        worker = threading.Thread(target=lambda: (self.u.NIG_Call_BS_style(
+            100.0, strikes, 1.0, 0.03, 15.0, -5.0, 0.5, 0.18, 5.0), finished.set()))
+        counted = 0
+        worker.start()
+        while not finished.is_set():
+            counted += 1
+        worker.join()
+        self.assertGreater(counted, 100000)
 
     def test_worked_out_inputs_over_arrays(self):
         alpha = np.array([15.0, 6.0, 2.0, 1.0])
