@@ -19,6 +19,7 @@
 
 #include "nig/nig_probability.h"
 #include "nig/nig_scaled.h"
+#include "special/libm.h"
 
 namespace lorvane::detail {
 
@@ -53,8 +54,9 @@ double tailFromBeyondMean(const NigTailLaw& law, double start) noexcept {
 
     const double L = law.decayLength;
     const auto term = [&](double t) {
-        const double s = std::exp(halfPi * std::sinh(t));
-        return nigTailDensity(law, start + L * s) * (L * s * halfPi * std::cosh(t));
+        const double et = libm::exp(t), sinhT = (et - 1.0 / et) * 0.5, coshT = (et + 1.0 / et) * 0.5;
+        const double s = libm::exp(halfPi * sinhT);
+        return nigTailDensity(law, start + L * s) * (L * s * halfPi * coshT);
     };
     // First pass: step 1/2 over the whole range; each later pass adds the
     // midpoints of the previous one.

@@ -15,6 +15,7 @@
 
 #include "inputs/nig_tail_mass.h"
 #include "lorvane_inputs.h"
+#include "special/libm.h"
 
 namespace lorvane {
 
@@ -49,13 +50,13 @@ double safe_upper(double alpha, double beta, double delta, double mu, double T,
     }
 
     // Close it to about 1e-10 of the decay length (and of |u| for far limits).
-    const double logTol = std::log(tol);
+    const double logTol = detail::libm::log(tol);
     double u = b, massAtU = massAtB;
     for (int i = 0; i < maxSteps; ++i) {
         const double closeEnough = 1e-10 * (law.decayLength + std::fabs(u));
         if (!(b - a > closeEnough)) break;
         const double newton =
-            (std::log(massAtU) - logTol) * (massAtU / detail::nigTailDensity(law, u));
+            (detail::libm::log(massAtU) - logTol) * (massAtU / detail::nigTailDensity(law, u));
         double next = u + newton;
         if (std::fabs(newton) < closeEnough) next = u + (newton >= 0 ? closeEnough : -closeEnough);
         if (!(next > a && next < b)) next = a + (b - a) * 0.5;
