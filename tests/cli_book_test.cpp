@@ -4,8 +4,11 @@
 
 #if defined(LORVANE_CLI_PATH)
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +200,48 @@ TEST(CliBook, BadHeadersAndOptionsAreReported) {
         EXPECT_EQ(r.out, "") << c.args;
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.firstLine) << c.args;
     }
+}
+
+// A 40 MB book through a pipe: the tool's largest resident size stays far
+// below the size of the book (rows are read, priced and written in rounds).
+TEST(CliBook, StreamsABookLargerThanItsMemory) {
+    const std::string path = lorvane::test::tempPath("large_book");
+    {
+        std::ofstream book(path);
+        book << "id,S,K,T,r,alpha,beta,delta,mu,upper,note\n";
+        const std::string note(360, 'x');
+        // NaN strikes keep the pricing quick; the rows still go the whole way.
+        for (int i = 0; i < 100000; ++i)
+            book << i << ",100,nan,1,0.03,15,-5,0.5,0.2,5," << note << "\n";
+    }
+    const std::string command =
+        "cat '" + path + "' | '" LORVANE_CLI_PATH "' price --threads 2 - | wc -l > '" + path + ".count'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(slurp(path + ".count"), "100001\n");
+    struct rusage usage;
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 20 * 1024) << "kilobytes";  // the book is 37 MB
+    std::remove(path.c_str());
+    std::remove((path + ".count").c_str());
+}
+
+// On a terminal the tool keeps a progress line on stderr; util-linux's
+// script gives it one.
+TEST(CliBook, ShowsProgressOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+    const std::string book = lorvane::test::tempPath("progress_book");
+    std::ofstream(book) << mixedBook(300);
+    const std::string seen = lorvane::test::tempPath("progress_seen");
+    const std::string command = "script -qec \"'" LORVANE_CLI_PATH "' price '" + book +
+                                "' > /dev/null\" /dev/null > '" + seen + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string terminal = slurp(seen);
+    EXPECT_NE(terminal.find("lorvane: priced 300 of 300 rows (100%)"), std::string::npos) << terminal;
+    // Not on a file or pipe.
+    const CliResult quiet = runCli("price '" + book + "'");
+    EXPECT_EQ(quiet.err, "");
+    std::remove(book.c_str());
+    std::remove(seen.c_str());
 }
 
 TEST(CliBook, WorkedOutInputsAsCommands) {
