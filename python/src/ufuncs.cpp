@@ -60,7 +60,7 @@ double safeUpper(double alpha, double beta, double delta, double mu, double T, d
     return lorvane::safe_upper(alpha, beta, delta, mu, T, tol);
 }
 
-struct UfuncSpec {
+struct UfuncEntry {
     const char* name;
     int nin;
     PyUFuncGenericFunction loop;
@@ -73,7 +73,7 @@ PyUFuncGenericFunction loops[7][1];
 void* loopData[1] = {nullptr};
 char types[7][10];
 
-const UfuncSpec specs[] = {
+const UfuncEntry entries[] = {
     {"cdfN", 1, loop<cdfN, 1>, "cdfN(x): standard normal distribution function Phi(x)."},
     {"BesselK1", 1, loop<BesselK1, 1>,
      "BesselK1(x): modified Bessel function of the second kind K1(x), x > 0."},
@@ -104,13 +104,13 @@ PyMODINIT_FUNC PyInit__ufuncs(void) {
     import_umath();
     PyObject* module = PyModule_Create(&moduleDef);
     if (!module) return nullptr;
-    for (std::size_t s = 0; s < sizeof specs / sizeof specs[0]; ++s) {
-        const UfuncSpec& spec = specs[s];
-        loops[s][0] = spec.loop;
-        for (int k = 0; k <= spec.nin; ++k) types[s][k] = NPY_DOUBLE;
-        PyObject* ufunc = PyUFunc_FromFuncAndData(loops[s], loopData, types[s], 1, spec.nin, 1,
-                                                  PyUFunc_None, spec.name, spec.doc, 0);
-        if (!ufunc || PyModule_AddObject(module, spec.name, ufunc) < 0) {
+    for (std::size_t s = 0; s < sizeof entries / sizeof entries[0]; ++s) {
+        const UfuncEntry& entry = entries[s];
+        loops[s][0] = entry.loop;
+        for (int k = 0; k <= entry.nin; ++k) types[s][k] = NPY_DOUBLE;
+        PyObject* ufunc = PyUFunc_FromFuncAndData(loops[s], loopData, types[s], 1, entry.nin, 1,
+                                                  PyUFunc_None, entry.name, entry.doc, 0);
+        if (!ufunc || PyModule_AddObject(module, entry.name, ufunc) < 0) {
             Py_XDECREF(ufunc);
             Py_DECREF(module);
             return nullptr;
