@@ -4,8 +4,6 @@
 
 #if defined(LORVANE_CLI_PATH)
 
-#include <sys/resource.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -202,8 +200,10 @@ TEST(CliBook, BadHeadersAndOptionsAreReported) {
     }
 }
 
-// A 40 MB book through a pipe: the tool's largest resident size stays far
+// A 37 MB book through a pipe: the tool's largest resident size stays far
 // below the size of the book (rows are read, priced and written in rounds).
+// The size is read by a small Python parent: a child forked from this test
+// process (large under valgrind) would count the test's own pages.
 TEST(CliBook, StreamsABookLargerThanItsMemory) {
     const std::string path = lorvane::test::tempPath("large_book");
     {
@@ -214,15 +214,19 @@ TEST(CliBook, StreamsABookLargerThanItsMemory) {
         for (int i = 0; i < 100000; ++i)
             book << i << ",100,nan,1,0.03,15,-5,0.5,0.2,5," << note << "\n";
     }
-    const std::string command =
+    const std::string pipeline =
         "cat '" + path + "' | '" LORVANE_CLI_PATH "' price --threads 2 - | wc -l > '" + path + ".count'";
+    const std::string command =
+        "/usr/bin/python3 -c 'import resource, subprocess, sys; "
+        "subprocess.run([\"sh\", \"-c\", sys.argv[1]], check=True); "
+        "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' \"" + pipeline +
+        "\" > '" + path + ".rss'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(slurp(path + ".count"), "100001\n");
-    struct rusage usage;
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 20 * 1024) << "kilobytes";  // the book is 37 MB
-    std::remove(path.c_str());
-    std::remove((path + ".count").c_str());
+    const long kilobytes = std::strtol(slurp(path + ".rss").c_str(), nullptr, 10);
+    EXPECT_GT(kilobytes, 0);
+    EXPECT_LT(kilobytes, 20 * 1024);
+    for (const char* suffix : {"", ".count", ".rss"}) std::remove((path + suffix).c_str());
 }
 
 // On a terminal the tool keeps a progress line on stderr; util-linux's

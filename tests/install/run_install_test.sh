@@ -21,7 +21,7 @@ cmake --build "$work/cmake-build" >/dev/null
 "$work/cmake-build/consumer_c_static"
 "$work/cmake-build/consumer_inputs"
 # The shared consumer resolved the installed library, not the build tree's.
-ldd "$work/cmake-build/consumer_c" | grep -q "$prefix" ||
+ldd "$work/cmake-build/consumer_c" | grep "$prefix" >/dev/null ||
     { echo "consumer_c does not use the installed library"; ldd "$work/cmake-build/consumer_c"; exit 1; }
 
 echo "-- pkg-config"
