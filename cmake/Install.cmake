@@ -37,7 +37,8 @@ install(TARGETS lorvane lorvane_static
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/lorvane.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/lorvane.h ${PROJECT_SOURCE_DIR}/include/lorvane_inputs.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(LORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/lorvane)
 install(EXPORT lorvaneTargets NAMESPACE lorvane:: DESTINATION ${LORVANE_CMAKE_DIR})
@@ -55,11 +56,4 @@ file(RELATIVE_PATH LORVANE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfi
 configure_file(${PROJECT_SOURCE_DIR}/cmake/lorvane.pc.in ${PROJECT_BINARY_DIR}/lorvane.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/lorvane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The Python package, importable once this directory is on PYTHONPATH; it
-# finds the shared library in the prefix's library directory. Whatever
-# python/lorvane holds is installed; built parts of the package go to
-# ${LORVANE_PYTHON_INSTALL_DIR}/lorvane too, and so into the Linux packages.
-set(LORVANE_PYTHON_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/lorvane/python)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/lorvane
-  DESTINATION ${LORVANE_PYTHON_INSTALL_DIR}
-  PATTERN "__pycache__" EXCLUDE)
+# The Python package is installed by python/CMakeLists.txt (component python).

@@ -14,39 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "cli_runner.h"
 #include "lorvane.h"
 
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string tempPath(const char* tag) {
-    return ::testing::TempDir() + "lorvane_cli_" + tag + "_" + std::to_string(getpid());
-}
-
-// Runs the tool with the given shell-quoted arguments and standard input.
-CliResult runCli(const std::string& args, const std::string& input = "") {
-    const std::string in = tempPath("in"), out = tempPath("out"), err = tempPath("err");
-    std::ofstream(in) << input;
-    const std::string command = std::string("'") + LORVANE_CLI_PATH + "' " + args + " <'" + in +
-                                "' >'" + out + "' 2>'" + err + "'";
-    const int raw = std::system(command.c_str());
-    CliResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
+using lorvane::test::CliResult;
+using lorvane::test::runCli;
+using lorvane::test::slurp;
 
 TEST(Cli, EvaluatesEachArgumentWithSeventeenDigits) {
     const CliResult r = runCli("cdfN 1.96 -1.5 0");

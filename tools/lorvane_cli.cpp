@@ -1,16 +1,29 @@
 // lorvane: evaluate the module's functions and price options from a terminal.
 //
 // The module is loaded at run time and its functions bound by name, as a
-// host program does; the tool itself contains no numerics.
+// host program does; the worked-out inputs (martingale drift, safe upper
+// limit), which the module does not export, come from the static library.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "book_pricer.h"
 #include "lorvane.h"
+#include "lorvane_inputs.h"
 #include "module_loader.h"
 #include "option_table.h"
 
@@ -20,15 +33,14 @@ using lorvane::tools::Module;
 
 typedef double(LORVANE_CALL* Function1)(double);
 typedef double(LORVANE_CALL* Function5)(double, double, double, double, double);
-typedef double(LORVANE_CALL* Function9)(double, double, double, double, double, double, double,
-                                        double, double);
+typedef lorvane::tools::CallPrice Function9;
 
 constexpr int exitUsage = 2;
 constexpr int exitModule = 3;
 
 const char* const usageText =
     "usage: lorvane FUNCTION ARG...\n"
-    "       lorvane price FILE.csv      (or - for standard input)\n"
+    "       lorvane price [--threads N] [--tol TOL] FILE.csv   (or - for standard input)\n"
     "\n"
     "functions (one result per line, 17 significant digits):\n"
     "  cdfN X...                                  standard normal distribution function\n"
@@ -37,9 +49,16 @@ const char* const usageText =
     "  theIntegrand_BS_style ALPHA BETA DELTA MU X  NIG kernel K1(alpha q) e^(beta x) / q\n"
     "  NIG_Call_BS_style S K T R ALPHA BETA DELTA MU UPPER\n"
     "                                             European call price under NIG\n"
+    "  martingale_mu R ALPHA BETA DELTA           drift making the discounted price a martingale\n"
+    "  safe_upper ALPHA BETA DELTA MU T [TOL]     smallest upper leaving at most TOL (default 1e-12)\n"
+    "                                             of the horizon and tilted laws beyond it\n"
     "\n"
-    "price reads CSV rows with the header S,K,T,r,alpha,beta,delta,mu,upper and\n"
-    "writes them back with a price column.\n"
+    "price reads CSV whose header names the columns S,K,T,r,alpha,beta,delta and\n"
+    "optionally mu and upper, in any order among other columns, and writes every\n"
+    "row back in its order with a price column (a price column present is\n"
+    "replaced). Missing mu and upper are worked out (martingale_mu, safe_upper\n"
+    "with TOL) and written before the price. --threads N prices on N threads\n"
+    "(default: every core). Progress goes to stderr when it is a terminal.\n"
     "The module is taken from $LORVANE_LIBRARY, else from beside this program,\n"
     "else from the system's library path.\n";
 
@@ -84,6 +103,16 @@ constexpr FunctionEntry functions[] = {
     {"NIG_Call_BS_style", 9},
 };
 
+// The worked-out inputs, from the static library.
+int evaluateInput(const std::string& name, const std::vector<double>& a) {
+    const double v = name == "martingale_mu"
+                         ? lorvane::martingale_mu(a[0], a[1], a[2], a[3])
+                         : lorvane::safe_upper(a[0], a[1], a[2], a[3], a[4],
+                                               a.size() > 5 ? a[5] : LORVANE_SAFE_UPPER_TOL);
+    std::printf("%s\n", formatValue(v).c_str());
+    return 0;
+}
+
 bool openModule(Module& module) {
     if (module.openDefault()) return true;
     std::fprintf(stderr, "lorvane: cannot load the module %s: %s\n",
@@ -118,37 +147,98 @@ int evaluate(const FunctionEntry& entry, const std::vector<double>& args) {
     return 0;
 }
 
-int priceTable(const std::string& source) {
-    lorvane::tools::OptionTable table;
-    std::string error;
-    if (source == "-") {
-        if (!lorvane::tools::readOptionTable(std::cin, table, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return exitUsage;
-        }
-    } else {
-        std::ifstream file(source);
-        if (!file) {
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+int priceTable(const std::string& source, lorvane::tools::BookSettings settings) {
+    File opened;
+    std::FILE* in = stdin;
+    if (source != "-") {
+        opened.reset(std::fopen(source.c_str(), "rb"));
+        if (!opened) {
             std::fprintf(stderr, "lorvane: cannot read %s: %s\n", source.c_str(),
                          std::strerror(errno));
             return exitUsage;
         }
-        if (!lorvane::tools::readOptionTable(file, table, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        in = opened.get();
+    }
+    // The whole book is checked before anything is priced, so a malformed
+    // row stops the run before any output; an input that cannot be read
+    // twice (a pipe) is copied aside during the check.
+    File spool;
+    if (std::fseek(in, 0, SEEK_CUR) != 0) {
+        spool.reset(std::tmpfile());
+        if (!spool) {
+            std::fprintf(stderr, "lorvane: cannot create a temporary file: %s\n",
+                         std::strerror(errno));
             return exitUsage;
         }
     }
+    long rows = 0;
+    std::string error;
+    if (!lorvane::tools::checkBook(in, spool.get(), rows, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return exitUsage;
+    }
+    std::FILE* again = spool ? spool.get() : in;
+    std::rewind(again);
+
     Module module;
     if (!openModule(module)) return exitModule;
     const auto call = reinterpret_cast<Function9>(bindOrReport(module, "NIG_Call_BS_style"));
     if (!call) return exitModule;
-    std::printf("%s,price\n", table.header.c_str());
-    for (const auto& row : table.rows) {
-        const auto& v = row.values;
-        const double price = call(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
-        std::printf("%s,%s\n", row.text.c_str(), formatValue(price).c_str());
+    settings.progress = isatty(fileno(stderr)) != 0;
+    if (!lorvane::tools::priceBook(again, stdout, call, rows, settings, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return exitUsage;
     }
     return 0;
+}
+
+// Reads the options of price: [--threads N] [--tol TOL] FILE.
+bool parsePriceOptions(int argc, char** argv, lorvane::tools::BookSettings& settings,
+                       std::string& source, std::string& error) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    settings.threads = cores > 0 ? cores : 1;
+    settings.tol = LORVANE_SAFE_UPPER_TOL;
+    std::vector<std::string> files;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg != "--threads" && arg != "--tol") {
+            files.push_back(arg);
+            continue;
+        }
+        if (i + 1 == argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        double v;
+        if (arg == "--threads") {
+            if (!lorvane::tools::parseNumber(value, v) || !(v >= 1 && v <= 1024) ||
+                v != std::floor(v)) {
+                error = "--threads takes a whole number from 1 to 1024, got '" + value + "'";
+                return false;
+            }
+            settings.threads = static_cast<unsigned>(v);
+        } else {
+            if (!lorvane::tools::parseNumber(value, v) || !(v > 0 && v < 1)) {
+                error = "--tol takes a number between 0 and 1, got '" + value + "'";
+                return false;
+            }
+            settings.tol = v;
+        }
+    }
+    if (files.size() != 1) {
+        error = "price takes exactly one file name (or -)";
+        return false;
+    }
+    source = files[0];
+    return true;
 }
 
 }  // namespace
@@ -161,8 +251,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "price") {
-        if (argc != 3) return usageError("price takes exactly one file name (or -)");
-        return priceTable(argv[2]);
+        lorvane::tools::BookSettings settings;
+        std::string source, error;
+        if (!parsePriceOptions(argc, argv, settings, source, error)) return usageError(error);
+        return priceTable(source, settings);
+    }
+    if (command == "martingale_mu" || command == "safe_upper") {
+        const int given = argc - 2;
+        const bool drift = command == "martingale_mu";
+        if (drift ? given != 4 : (given < 5 || given > 6))
+            return usageError(command + (drift ? " takes 4 arguments, got " : " takes 5 or 6 arguments, got ") +
+                              std::to_string(given));
+        std::vector<double> args;
+        std::string error;
+        if (!parseArguments(argc, argv, 2, args, error)) return usageError(error);
+        return evaluateInput(command, args);
     }
     for (const auto& entry : functions) {
         if (command != entry.name) continue;

@@ -1,130 +1,124 @@
 """lorvane: European call prices under the normal inverse Gaussian law.
 
-A thin ctypes binding of the lorvane shared library: the five exported
-functions under their own names and argument orders, plain floats in and
-out. When NumPy is installed, any argument may be an array: arguments are
-broadcast against each other and the result is an array of float64 of the
-broadcast shape (the loop over elements runs in Python, one C call each).
+The five functions of the library under their own names and argument
+orders, and the inputs a caller would otherwise work out by hand:
 
-The shared library is looked for, in order:
-  1. the path in the environment variable LORVANE_LIBRARY;
-  2. next to this package (the package directory and its parent);
-  3. the library directory of an installation prefix this package sits in
-     (PREFIX/lib/lorvane/python/lorvane -> PREFIX/lib, PREFIX/bin);
-  4. the system's library search path.
+    cdfN(x), BesselK1(x), pdfNIG(x, alpha, beta, delta, mu),
+    theIntegrand_BS_style(alpha, beta, delta, mu, x),
+    NIG_Call_BS_style(S, K, T, r, alpha, beta, delta, mu, upper),
+    martingale_mu(r, alpha, beta, delta),
+    safe_upper(alpha, beta, delta, mu, T, tol=1e-12).
+
+Two backends give the same results bit for bit; `backend` says which is in
+use and `library_path` the file the functions come from:
+
+  "ufunc"   the compiled extension lorvane._ufuncs, which links the static
+            library: every function is a NumPy ufunc (broadcasting, out=,
+            any real input cast to float64, the GIL released during the
+            loop). Scalars in give a Python float out. The raw ufuncs are in
+            lorvane.ufuncs.
+  "ctypes"  a shared library loaded by path (lorvane.ctypes_binding), used
+            when the environment variable LORVANE_LIBRARY names one, or when
+            the extension is absent. Arrays are looped over in Python.
+            safe_upper needs the extension (the shared module exports only
+            the five functions).
 
     >>> import lorvane
     >>> lorvane.cdfN(1.96)
     0.9750021048517795
 """
 
-import ctypes
-import ctypes.util
+import math
 import os
-import sys
 
 __all__ = ["cdfN", "BesselK1", "pdfNIG", "theIntegrand_BS_style", "NIG_Call_BS_style",
-           "library_path"]
+           "martingale_mu", "safe_upper", "backend", "library_path", "SAFE_UPPER_TOL"]
 
-if sys.platform == "win32":
-    _LIBRARY_NAMES = ("lorvane.dll",)
-elif sys.platform == "darwin":
-    _LIBRARY_NAMES = ("liblorvane.dylib",)
-else:
-    _LIBRARY_NAMES = ("liblorvane.so", "liblorvane.so.1")
-
-
-def _candidates():
-    env = os.environ.get("LORVANE_LIBRARY")
-    if env:
-        yield env
-        return
-    here = os.path.dirname(os.path.abspath(__file__))
-    dirs = [here, os.path.dirname(here)]
-    # Installed as PREFIX/<libdir>/lorvane/python/lorvane: walk up to the
-    # prefix and look in its library and binary directories.
-    ancestor = here
-    for _ in range(5):
-        ancestor = os.path.dirname(ancestor)
-        dirs += [os.path.join(ancestor, "lib"), os.path.join(ancestor, "lib64"),
-                 os.path.join(ancestor, "bin")]
-    for d in dirs:
-        for name in _LIBRARY_NAMES:
-            path = os.path.join(d, name)
-            if os.path.isfile(path):
-                yield path
-    found = ctypes.util.find_library("lorvane")
-    if found:
-        yield found
-
-
-def _load():
-    # On 32-bit Windows the functions are __stdcall: WinDLL pops nothing
-    # itself and lets the callee remove the arguments.
-    loader = ctypes.WinDLL if (sys.platform == "win32" and ctypes.sizeof(ctypes.c_void_p) == 4) \
-        else ctypes.CDLL
-    errors = []
-    for path in _candidates():
-        try:
-            return loader(path), path
-        except OSError as e:
-            errors.append("%s: %s" % (path, e))
-    raise OSError("cannot load the lorvane shared library; set LORVANE_LIBRARY to its path"
-                  + ("".join("\n  " + e for e in errors)))
-
-
-_lib, library_path = _load()
-
-
-def _bind(name, arity):
-    fn = getattr(_lib, name)
-    fn.restype = ctypes.c_double
-    fn.argtypes = [ctypes.c_double] * arity
-    return fn
-
+# The default tail mass of safe_upper (LORVANE_SAFE_UPPER_TOL in C).
+SAFE_UPPER_TOL = 1e-12
 
 try:
-    import numpy as _np
-except ImportError:  # NumPy is optional
-    _np = None
+    from . import _ufuncs as ufuncs
+    import numpy as _numpy
+except ImportError:
+    ufuncs = None
 
 
-def _wrap(name, arity, doc):
-    c_function = _bind(name, arity)
+class _Function:
+    """A lorvane function over NumPy arrays: the ufunc's broadcasting, out=
+    and casting, and a Python float for scalar arguments. Attributes of the
+    ufunc (nin, types, outer, ...) are reachable through it."""
 
-    def scalar(*args):
-        return c_function(*[float(a) for a in args])
+    def __init__(self, ufunc):
+        self.ufunc = ufunc
+        self.__name__ = self.__qualname__ = ufunc.__name__
+        self.__doc__ = ufunc.__doc__
 
-    def function(*args):
-        if len(args) != arity:
-            raise TypeError("%s() takes %d arguments (%d given)" % (name, arity, len(args)))
-        if _np is not None and any(isinstance(a, (_np.ndarray, list, tuple)) for a in args):
-            arrays = _np.broadcast_arrays(*[_np.asarray(a, dtype=_np.float64) for a in args])
-            out = _np.empty(arrays[0].shape, dtype=_np.float64)
-            flat = [a.ravel() for a in arrays]
-            result = out.reshape(-1)
-            for i in range(result.size):
-                result[i] = c_function(*[float(a[i]) for a in flat])
-            return out
-        return scalar(*args)
+    def __call__(self, *args, **kwargs):
+        result = self.ufunc(*args, **kwargs)
+        return float(result) if type(result) is _numpy.float64 else result
 
-    function.__name__ = name
-    function.__qualname__ = name
-    function.__doc__ = doc
-    return function
+    def __getattr__(self, name):
+        return getattr(self.ufunc, name)
+
+    def __repr__(self):
+        return "<lorvane function %s>" % self.__name__
 
 
-cdfN = _wrap("cdfN", 1, "cdfN(x): standard normal distribution function Phi(x).")
-BesselK1 = _wrap("BesselK1", 1,
-                 "BesselK1(x): modified Bessel function of the second kind K1(x), x > 0.")
-pdfNIG = _wrap("pdfNIG", 5,
-               "pdfNIG(x, alpha, beta, delta, mu): NIG density at x.")
-theIntegrand_BS_style = _wrap(
-    "theIntegrand_BS_style", 5,
-    "theIntegrand_BS_style(alpha, beta, delta, mu, x): K1(alpha*q)*exp(beta*x)/q,\n"
-    "q = sqrt((x-mu)^2 + delta^2), the x-dependent part of the NIG density.")
-NIG_Call_BS_style = _wrap(
-    "NIG_Call_BS_style", 9,
-    "NIG_Call_BS_style(S, K, T, r, alpha, beta, delta, mu, upper): European call\n"
-    "price when the log-return over T follows NIG(alpha, beta, delta*T, mu*T),\n"
-    "the masses taken over [ln(K/S), upper].")
+def _martingale_mu_plain(r, alpha, beta, delta):
+    # The same operations as the C function, so the same double.
+    gamma0 = math.sqrt((alpha - beta) * (alpha + beta))
+    beta1 = beta + 1.0
+    gamma1 = math.sqrt((alpha - beta1) * (alpha + beta1))
+    return r - delta * ((beta + beta1) / (gamma0 + gamma1))
+
+
+if ufuncs is not None and not os.environ.get("LORVANE_LIBRARY"):
+    backend = "ufunc"
+    library_path = ufuncs.__file__
+    cdfN = _Function(ufuncs.cdfN)
+    BesselK1 = _Function(ufuncs.BesselK1)
+    pdfNIG = _Function(ufuncs.pdfNIG)
+    theIntegrand_BS_style = _Function(ufuncs.theIntegrand_BS_style)
+    NIG_Call_BS_style = _Function(ufuncs.NIG_Call_BS_style)
+else:
+    from . import ctypes_binding as _ctypes_binding
+
+    _library = _ctypes_binding.load()
+    backend = "ctypes"
+    library_path = _library.path
+    cdfN = _library.cdfN
+    BesselK1 = _library.BesselK1
+    pdfNIG = _library.pdfNIG
+    theIntegrand_BS_style = _library.theIntegrand_BS_style
+    NIG_Call_BS_style = _library.NIG_Call_BS_style
+
+if ufuncs is not None:
+    _martingale_mu = _Function(ufuncs.martingale_mu)
+    _safe_upper = _Function(ufuncs.safe_upper)
+
+    def martingale_mu(r, alpha, beta, delta, **kwargs):
+        """martingale_mu(r, alpha, beta, delta): the drift per unit time that
+        makes the discounted price a martingale,
+        r - delta (sqrt(alpha^2 - beta^2) - sqrt(alpha^2 - (beta+1)^2)).
+        NaN outside alpha >= |beta|, alpha >= |beta + 1|."""
+        return _martingale_mu(r, alpha, beta, delta, **kwargs)
+
+    def safe_upper(alpha, beta, delta, mu, T, tol=SAFE_UPPER_TOL, **kwargs):
+        """safe_upper(alpha, beta, delta, mu, T, tol=1e-12): the smallest upper
+        limit of integration beyond which both the horizon law
+        NIG(alpha, beta, delta T, mu T) and its tilted law (beta + 1) leave a
+        mass of at most tol. NaN outside alpha > |beta|, alpha > |beta + 1|,
+        delta T > 0, 0 < tol < 1."""
+        return _safe_upper(alpha, beta, delta, mu, T, tol, **kwargs)
+else:
+    def martingale_mu(r, alpha, beta, delta):
+        """martingale_mu(r, alpha, beta, delta): the drift per unit time that
+        makes the discounted price a martingale (scalars only without the
+        compiled extension)."""
+        return _martingale_mu_plain(float(r), float(alpha), float(beta), float(delta))
+
+    def safe_upper(alpha, beta, delta, mu, T, tol=SAFE_UPPER_TOL):
+        """safe_upper needs the compiled extension lorvane._ufuncs."""
+        raise NotImplementedError("safe_upper needs the compiled extension lorvane._ufuncs; "
+                                  "install the package with tools/install-python.sh")

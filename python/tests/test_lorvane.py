@@ -1,9 +1,11 @@
-"""The Python binding against the C functions, bit for bit.
+"""The Python package, whichever backend it uses, against the C functions,
+bit for bit.
 
-The C results come from the command-line tool, which binds the same shared
-library by name and prints 17 significant digits (enough to reproduce every
-double exactly). Set LORVANE_CLI to the tool and LORVANE_LIBRARY to the
-library; both are set when the tests run under CTest.
+The C results come from the command-line tool, which binds the shared
+library by name (and takes the worked-out inputs from the static library)
+and prints 17 significant digits (enough to reproduce every double exactly).
+Set LORVANE_CLI to the tool; CTest also sets LORVANE_EXPECT_BACKEND to the
+backend the package must have chosen.
 """
 import math
 import os
@@ -63,8 +65,30 @@ class MatchesTheCFunctions(unittest.TestCase):
         with self.assertRaises(TypeError):
             lorvane.pdfNIG(0.0, 1.0, 0.0, 1.0)
 
-    def test_library_path_is_reported(self):
-        self.assertTrue(os.path.basename(lorvane.library_path).startswith(("liblorvane", "lorvane")))
+    def test_worked_out_inputs(self):
+        for r, a, b, d in [(0.03, 15.0, -5.0, 0.5), (0.05, 2.0, 0.5, 1.0), (0.0, 1e8, 3.0, 2.0)]:
+            (e,) = c_results("martingale_mu", r, a, b, d)
+            self.assertTrue(same(lorvane.martingale_mu(r, a, b, d), e))
+        if lorvane.ufuncs is None:
+            return
+        for args in [(15.0, -5.0, 0.5, 0.18, 1.0), (6.0, -1.0, 0.6, 0.08, 0.25, 1e-8)]:
+            (e,) = c_results("safe_upper", *args)
+            self.assertTrue(same(lorvane.safe_upper(*args), e), args)
+
+    def test_backend_and_library_path_are_reported(self):
+        expected = os.environ.get("LORVANE_EXPECT_BACKEND")
+        if expected:
+            self.assertEqual(lorvane.backend, expected)
+        name = os.path.basename(lorvane.library_path)
+        if lorvane.backend == "ufunc":
+            self.assertTrue(name.startswith("_ufuncs"), name)
+        else:
+            self.assertTrue(name.startswith(("liblorvane", "lorvane")), name)
+
+    def test_scalars_give_python_floats(self):
+        self.assertIs(type(lorvane.cdfN(0.5)), float)
+        self.assertIs(type(lorvane.NIG_Call_BS_style(*CALLS[0])), float)
+        self.assertIs(type(lorvane.martingale_mu(0.03, 15.0, -5.0, 0.5)), float)
 
 
 try:

@@ -17,6 +17,7 @@ cmake --build "$work/cmake-build" >/dev/null
 "$work/cmake-build/consumer_c"
 "$work/cmake-build/consumer_cpp"
 "$work/cmake-build/consumer_c_static"
+"$work/cmake-build/consumer_inputs"
 # The shared consumer resolved the installed library, not the build tree's.
 resolved=$(ldd "$work/cmake-build/consumer_c")
 case "$resolved" in
@@ -46,11 +47,28 @@ if [ -x "$prefix/bin/lorvane" ]; then
     [ "$out" = 0.5 ] || { echo "lorvane cdfN 0 printed '$out'"; exit 1; }
 fi
 
-if command -v python3 >/dev/null; then
+# Debian's interpreter, whose NumPy the extension was built against, if there.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+if command -v "$python" >/dev/null; then
     echo "-- Python package from the prefix"
     pydir=$(dirname "$(find "$prefix" -path '*/python/lorvane/__init__.py')")
-    env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") python3 -c \
-        "import lorvane, sys; assert lorvane.library_path.startswith('$prefix'), lorvane.library_path; print(lorvane.cdfN(0.0))"
+    env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") "$python" -c \
+        "import lorvane, sys; assert lorvane.library_path.startswith('$prefix'), lorvane.library_path; print(lorvane.backend, lorvane.cdfN(0.0))"
+    if compgen -G "$pydir/_ufuncs*.so" >/dev/null && "$python" -c "import numpy" 2>/dev/null; then
+        # The compiled ufuncs, and the worked-out inputs only they offer.
+        env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") "$python" -c "
+import lorvane
+assert lorvane.backend == 'ufunc', lorvane.backend
+print(lorvane.safe_upper(15.0, -5.0, 0.5, 0.18, 1.0))"
+        # The ctypes fallback finds the installed shared library by itself.
+        env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") "$python" -c "
+import sys; sys.modules['lorvane._ufuncs'] = None
+import lorvane
+assert lorvane.backend == 'ctypes', lorvane.backend
+assert lorvane.library_path.startswith('$prefix'), lorvane.library_path
+print(lorvane.cdfN(0.0))"
+    fi
 else
     echo "-- python3 not found: the Python package is not tried"
 fi
