@@ -70,64 +70,99 @@ inline double nigPeakSpacing(const NigPeak& peak, double lower, double upper) no
 // Whether the rule's first pass steps over the peak: its node spacing there
 // exceeds peakSpacingLimit times s. False for NaN anywhere.
 //
-// At the limit the eighth pass, whose step is 1/128 of the first's, still
-// puts its nodes s/8 apart at the peak, where the trapezoidal sum of a
-// function with singularities at distance s from the real line errs by
-// about e^(-2 pi 8); the passes agree well before the cap. Measured on
-// 24 000 masses (alpha from 1.5 to 100, |beta| up to 0.9 alpha, delta from
-// 0.02 to 4 per year over half a day to ten years, lower limits from ln 0.3
-// to ln 3, upper limits from 3 to 30, against adaptive quadrature cut at the
-// mode): the rule over the whole interval stays within 1e-14 of the mass up
-// to a spacing of about 22 s and fails from about 26 s on, where the eight
-// passes no longer reach the peak's scale.
-inline constexpr double peakSpacingLimit = 16.0;
+// At the limit the eighth pass, whose step is 1/128 of the first's, puts its
+// nodes s/16 apart at the peak. On 24 000 random masses (alpha from 1.5 to
+// 100, |beta| up to 0.9 alpha, delta from 0.02 to 4 per year over half a day
+// to ten years, lower limits from ln 0.3 to ln 3, upper limits from 3 to 30,
+// against adaptive quadrature cut at the mode) the rule over the whole
+// interval stayed within 1e-14 of the mass up to a spacing of about 22 s
+// and failed from about 26 s on, where the eight passes no longer reach the
+// peak's scale; but the differential fuzz target found masses off by 2e-13
+// to 4e-13 at 14 s and 16 s, where the passes agreed before they had
+// resolved the peak. The limit keeps a wide margin below those.
+inline constexpr double peakSpacingLimit = 8.0;
 
 inline bool nigRuleStepsOverPeak(const NigPeak& peak, double lower, double upper) noexcept {
     return nigPeakSpacing(peak, lower, upper) > peakSpacingLimit;
 }
 
-// The intervals over which the mass of [lower, upper] runs the rule. One
-// piece: [lower, upper] itself, for the law as given. Two pieces: the law
-// moved to mu = 0 (the same mass over the interval moved by -mu, so that
-// nodes next to the peak are exact at the peak's own scale however far mu
-// lies from 0), over [lo, peak] and [peak, hi] in increasing order, to be
-// negated when lower > upper so that a reversed interval gives exactly the
-// negated mass. Only a law in its domain is cut: anything else keeps the
-// plain rule's NaN, infinity or zero (a point law, delta = 0, has mass 0).
+// Whether doubles near the peak are too coarse for it: the nodes next to
+// the peak lie near mu, where a double is only good to about |mu| times
+// the unit roundoff, and the density varies on the scale s. The error this
+// puts on the mass grows like |mu| / s units in the last place (measured:
+// about 1e-13 at |mu| / s = 25 000), so from |mu| = 64 s on the mass is
+// taken for the law moved to mu = 0 over the interval moved by -mu, where
+// the nodes next to the peak are exact at its own scale. Laws of market
+// inputs have |mu T| of the order of s and keep the plain rule.
+inline constexpr double locationScaleLimit = 64.0;
+
+inline bool nigLocationTooCoarse(double mu, const NigPeak& peak) noexcept {
+    return std::fabs(mu) > locationScaleLimit * peak.scale;
+}
+
+// The intervals over which the mass of [lower, upper] runs the rule:
+//
+//   one piece, [lower, upper] for the law as given;
+//   one piece, [lower - mu, upper - mu] for the law moved to mu = 0, when
+//     doubles near the peak are too coarse for it (above);
+//   two pieces, [lo, peak] and [peak, hi] (lo, hi the ends in increasing
+//     order, moved by -mu, for the law moved to mu = 0), when the rule's
+//     first pass would step over the peak; negated when lower > upper, so
+//     that a reversed interval gives exactly the negated mass.
+//
+// Only a law in its domain is cut or moved: anything else keeps the plain
+// rule's NaN, infinity or zero (a point law, delta = 0, has mass 0).
 struct NigMassPieces {
     int count;       // 1 or 2
     double mu;       // the location the pieces are integrated with
     double ends[3];  // pieces [ends[0], ends[1]] and, for two, [ends[1], ends[2]]
     bool reversed;   // two pieces: the mass is the negated sum
+    bool moved;      // the law was moved to mu = 0 (always so for two pieces)
 };
+
+// The pieces for a law whose peak (offset from mu, scale) is peak; cut
+// and coarse say whether to cut at it and whether to move the law.
+inline NigMassPieces nigPieces(bool cut, bool coarse, const NigPeak& peak, double mu, double lower,
+                               double upper) noexcept {
+    if (cut) {
+        const double lo = std::fmin(lower, upper) - mu, hi = std::fmax(lower, upper) - mu;
+        return {2, 0.0, {lo, peak.offset, hi}, lower > upper, true};
+    }
+    if (coarse) return {1, 0.0, {lower - mu, upper - mu, upper - mu}, false, true};
+    return {1, mu, {lower, upper, upper}, false, false};
+}
 
 inline NigMassPieces nigMassPieces(double alpha, double beta, double delta, double mu, double lower,
                                    double upper) noexcept {
     const NigPeak peak = nigPeak(alpha, beta, delta);
     const double lo = std::fmin(lower, upper) - mu, hi = std::fmax(lower, upper) - mu;
-    if (!nigLawInDomain(alpha, beta, delta, mu) || !nigRuleStepsOverPeak(peak, lo, hi))
-        return {1, mu, {lower, upper, upper}, false};
-    return {2, 0.0, {lo, peak.offset, hi}, lower > upper};
+    const bool inDomain = nigLawInDomain(alpha, beta, delta, mu);
+    return nigPieces(inDomain && nigRuleStepsOverPeak(peak, lo, hi),
+                     inDomain && nigLocationTooCoarse(mu, peak), peak, mu, lower, upper);
 }
 
 // The pieces shared by the two masses of a call price, the law (alpha,
 // beta) and its tilt (alpha, beta + 1) over the same interval: cut when
-// either law's peak is stepped over, at the peak of the law itself. The two
-// peaks lie within a small part of their scale of each other, so the tilted
-// law's peak sits next to the shared end of the pieces, where the nodes
-// crowd. Sharing the pieces lets both masses share their nodes. Both laws
-// must be in their domain for a cut (the price is NaN otherwise).
+// either law's peak is stepped over, at the peak of the law itself, and
+// moved when either law's peak is too narrow for the doubles near mu. The
+// two peaks lie within a small part of their scale of each other, so the
+// tilted law's peak sits next to the shared end of the pieces, where the
+// nodes crowd. Sharing the pieces lets both masses share their nodes. Both
+// laws must be in their domain for a cut or a move (the price is NaN
+// otherwise).
 inline NigMassPieces nigCallPieces(double alpha, double beta, double delta, double mu, double lower,
                                    double upper) noexcept {
     const double tilted = beta + 1.0;
     const NigPeak peak = nigPeak(alpha, beta, delta);
+    const NigPeak tiltedPeak = nigPeak(alpha, tilted, delta);
     const double lo = std::fmin(lower, upper) - mu, hi = std::fmax(lower, upper) - mu;
-    const bool cut = nigLawInDomain(alpha, beta, delta, mu) &&
-                     nigLawInDomain(alpha, tilted, delta, mu) &&
-                     (nigRuleStepsOverPeak(peak, lo, hi) ||
-                      nigRuleStepsOverPeak(nigPeak(alpha, tilted, delta), lo, hi));
-    if (!cut) return {1, mu, {lower, upper, upper}, false};
-    return {2, 0.0, {lo, peak.offset, hi}, lower > upper};
+    const bool inDomain =
+        nigLawInDomain(alpha, beta, delta, mu) && nigLawInDomain(alpha, tilted, delta, mu);
+    const bool cut = inDomain && (nigRuleStepsOverPeak(peak, lo, hi) ||
+                                  nigRuleStepsOverPeak(tiltedPeak, lo, hi));
+    const bool coarse =
+        inDomain && (nigLocationTooCoarse(mu, peak) || nigLocationTooCoarse(mu, tiltedPeak));
+    return nigPieces(cut, coarse, peak, mu, lower, upper);
 }
 
 }  // namespace lorvane::detail

@@ -124,6 +124,30 @@ TEST(NigProbability, NarrowLawInAWideInterval) {
     }
 }
 
+// Masses the differential fuzz target found off by 2e-13 to 4e-13: a peak
+// the rule resolved only roughly, at 14 and 16 times its scale from the
+// first pass's nodes (now cut), and a law 1.8e-5 wide at mu = -0.43, where
+// the doubles next to the peak were too coarse for it (now moved to
+// mu = 0). References by mpmath at 30 digits.
+TEST(NigProbability, FoundByTheDifferentialFuzzer) {
+    const struct {
+        double alpha, beta, delta, mu, lower, upper;
+        long double mass;
+    } cases[] = {
+        {0x1.3dde21f6450cdp+1, -0x1.1e48ded02a656p+0, 0x1.6e7d6617d38dbp-5, 0x1.06c706c706c7p-2,
+         -0x1.9bc79bc79bc7cp-1, 0x1.17622c6a3e46ep+2, 0.9969837268624475480066534L},
+        {0x1.d69711fac1845p+6, 0x1.b62a4458c3af1p+6, 0x1.3825c3c2dab6ap-18, 0x1.a54fa54fa54fap-2,
+         0x1.a2d5a2d5a2d58p-2, 0x1.a563a3da85531p-2, 0.9795874431946127152454383L},
+        {0x1.7ffca5e825cfdp+1, -0x1.fffd07de58509p-1, 0x1.27806b6f49f0cp-16, -0x1.bbe7bbe7bbe7cp-2,
+         -0x1.bbf5bbf5bbf6p-2, -0x1.b80c260fbc2b2p-2, 0.8971304579279076526376085L},
+    };
+    for (const auto& c : cases)
+        EXPECT_LT(
+            std::fabs(NIG_Prob_BS_style(c.alpha, c.beta, c.delta, c.mu, c.lower, c.upper) - c.mass),
+            2e-15L)
+            << c.alpha << " " << c.delta;
+}
+
 TEST(NigProbability, NanFromTheLawOrTheKernel) {
     // alpha < |beta|: the constant factor is NaN.
     EXPECT_TRUE(std::isnan(NIG_Prob_BS_style(1, 2, 1, 0, -1, 1)));

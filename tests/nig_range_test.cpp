@@ -128,7 +128,7 @@ TEST(NigRange, MassesAndPricesInRangeAreBitIdentical) {
                         const double lo = std::log(K / 100.0), upper = 3.0;
                         if (!massPiecesNormal(alpha, beta + 1, T * delta, T * mu, lo, upper) ||
                             !massPiecesNormal(alpha, beta, T * delta, T * mu, lo, upper) ||
-                            nigCallPieces(alpha, beta, T * delta, T * mu, lo, upper).count == 2)
+                            nigCallPieces(alpha, beta, T * delta, T * mu, lo, upper).moved)
                             continue;
                         ++pricesInRange;
                         EXPECT_TRUE(sameBits(

@@ -85,7 +85,8 @@ TEST(NigScan, EveryPriceAndMassMatchesTheReference) {
     RecordProperty("options_cut_at_the_peak", cut);
 }
 
-// Where neither law's peak is stepped over, the price is the whole-interval
+// Where neither law's peak is stepped over (nor too narrow for the doubles
+// near mu), the price is the whole-interval
 // rule's, bit for bit; and that is nearly every option of a quarter or more
 // with a strike within a factor two of the spot and upper at most 10.
 TEST(NigScan, OrdinaryOptionsKeepTheWholeIntervalRule) {
@@ -96,7 +97,7 @@ TEST(NigScan, OrdinaryOptionsKeepTheWholeIntervalRule) {
         for (int i = 0; i < 9; ++i) v[i] = toDouble(row[i]);
         const Option o{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
         const double lo = std::log(o.K / o.S), dT = o.T * o.delta, mT = o.T * o.mu;
-        const bool uncut = nigCallPieces(o.alpha, o.beta, dT, mT, lo, o.upper).count == 1;
+        const bool uncut = !nigCallPieces(o.alpha, o.beta, dT, mT, lo, o.upper).moved;
         if (o.T >= 0.25 && o.K >= 0.5 * o.S && o.K <= 2 * o.S && o.upper <= 10) {
             ++ordinary;
             ordinaryUncut += uncut;

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
 
         const double spacing1 = nigPeakSpacing(nigPeak(alpha, beta + 1.0, dT), lo - mT, upper - mT);
         const double spacing2 = nigPeakSpacing(nigPeak(alpha, beta, dT), lo - mT, upper - mT);
-        const bool wasCut = nigCallPieces(alpha, beta, dT, mT, lo, upper).count == 2;
+        const bool wasCut = nigCallPieces(alpha, beta, dT, mT, lo, upper).moved;
         cut += wasCut;
         ++rows;
         if (cases)

@@ -13,11 +13,13 @@
 // bisection between d = 0 and the mean's offset delta beta / gamma.
 //
 // The mass must lie within 1e-13 of the reference, plus the error GSL
-// reports; cases where GSL itself does not converge are skipped.
+// reports and the rounding of the density's large exponents (below); cases
+// where GSL itself does not converge are skipped.
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_integration.h>
 #include <gsl/gsl_sf_bessel.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -135,7 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const double mass =
         lorvane::detail::NIG_Prob_BS_style(l.alpha, l.beta, l.delta, l.mu, lower, upper);
-    FUZZ_CHECK(std::fabs(mass - reference) <= 1e-13 + error,
+    // The library forms K1(alpha q), exp(beta x) and exp(delta gamma - beta mu)
+    // apart, in double: the rounding of each exponent, about its size in
+    // units of the last place, becomes a relative error of the mass. Wide
+    // laws over long horizons (delta gamma in the hundreds) thus lose up to
+    // about 1e-13 there; the allowance grows with those exponents.
+    const double reach = std::fmax(std::fabs(lower), std::fabs(upper));
+    const double exponents = l.delta * gamma + std::fabs(l.beta * l.mu) +
+                             l.alpha * (reach + std::fabs(l.mu)) + std::fabs(l.beta) * reach;
+    const double allowance = 1e-13 + error + std::fabs(reference) * exponents * DBL_EPSILON;
+    FUZZ_CHECK(std::fabs(mass - reference) <= allowance,
                "mass within 1e-13 of adaptive quadrature", "NIG_Prob_BS_style", mass, l.alpha,
                l.beta, l.delta, l.mu, lower, upper, reference, error);
     return 0;
