@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the Linux release packages: both hold the same files (shared and
-# static library, header, CMake package, pkg-config file, command-line tool,
+# static library, headers, CMake package, pkg-config file, command-line tool,
 # Python package); the shared library exports exactly the five functions;
 # the .deb's dependencies resolve on this system; the .deb installs with
 # dpkg (into a private root, leaving the system alone) and the .tar.gz
@@ -15,6 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 expected="bin/lorvane
 include/lorvane.h
+include/lorvane_inputs.h
 lib/cmake/lorvane/lorvaneConfig.cmake
 lib/cmake/lorvane/lorvaneConfigVersion.cmake
 lib/cmake/lorvane/lorvaneTargets-release.cmake
