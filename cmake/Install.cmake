@@ -31,13 +31,17 @@ endif()
 include(CMakePackageConfigHelpers)
 
 set_target_properties(lorvane_static PROPERTIES EXPORT_NAME lorvane_static)
-install(TARGETS lorvane lorvane_static
+set_target_properties(lorvane_companion PROPERTIES EXPORT_NAME companion)
+set_target_properties(lorvane_companion_static PROPERTIES EXPORT_NAME companion_static)
+install(TARGETS lorvane lorvane_static lorvane_companion lorvane_companion_static
   EXPORT lorvaneTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/lorvane.h ${PROJECT_SOURCE_DIR}/include/lorvane_inputs.h
+  ${PROJECT_SOURCE_DIR}/include/lorvane_companion.h ${PROJECT_SOURCE_DIR}/include/lorvane_companion_api.h
+  ${PROJECT_SOURCE_DIR}/include/lorvane_distribution.h ${PROJECT_SOURCE_DIR}/include/lorvane_options.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(LORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/lorvane)
@@ -53,7 +57,9 @@ install(FILES ${PROJECT_BINARY_DIR}/lorvaneConfig.cmake ${PROJECT_BINARY_DIR}/lo
 # The .pc file locates the prefix relative to itself, so the installed tree
 # can be moved (or installed with cmake --install --prefix).
 file(RELATIVE_PATH LORVANE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/lorvane.pc.in ${PROJECT_BINARY_DIR}/lorvane.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/lorvane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+foreach(pc lorvane lorvane-companion)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
 
 # The Python package is installed by python/CMakeLists.txt (component python).

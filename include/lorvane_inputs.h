@@ -3,13 +3,16 @@
  * otherwise work out by hand, the martingale drift mu and a safe upper limit
  * of integration.
  *
- * These functions live in the static library only (link lorvane_static, or
- * -llorvane with the static archive); the shared module exports exactly the
- * five functions of lorvane.h. Like those, they are pure: doubles in, one
- * double out, no state, no allocation, no I/O; out-of-domain input gives NaN.
+ * These functions belong to the companion library (lorvane_companion.h;
+ * pkg-config lorvane-companion), and the static library keeps them too; the
+ * shared module exports exactly the five functions of lorvane.h. Like those,
+ * they are pure: doubles in, one double out, no state, no allocation, no
+ * I/O; out-of-domain input gives NaN.
  */
 #ifndef LORVANE_INPUTS_H
 #define LORVANE_INPUTS_H
+
+#include "lorvane_companion_api.h"
 
 /* The default tail mass of lorvane_safe_upper: the price then misses at
  * most S * 1e-12 to the cut. */
@@ -23,7 +26,7 @@ extern "C" {
  * the log-return per unit time follows NIG(alpha, beta, delta, mu):
  *   mu = r - delta (sqrt(alpha^2 - beta^2) - sqrt(alpha^2 - (beta + 1)^2)).
  * NaN unless alpha >= |beta| and alpha >= |beta + 1|. */
-double lorvane_martingale_mu(double r, double alpha, double beta, double delta);
+LORVANE_COMPANION_API double lorvane_martingale_mu(double r, double alpha, double beta, double delta);
 
 /* The smallest upper limit beyond which both the horizon law
  * NIG(alpha, beta, delta T, mu T) and its tilted law (beta + 1) leave a mass
@@ -33,7 +36,7 @@ double lorvane_martingale_mu(double r, double alpha, double beta, double delta);
  * work it out once per law and maturity, not per strike.
  * NaN unless alpha > |beta|, alpha > |beta + 1|, delta T > 0, all finite,
  * and 0 < tol < 1. */
-double lorvane_safe_upper(double alpha, double beta, double delta, double mu, double T,
+LORVANE_COMPANION_API double lorvane_safe_upper(double alpha, double beta, double delta, double mu, double T,
                           double tol);
 
 #ifdef __cplusplus
@@ -42,8 +45,8 @@ double lorvane_safe_upper(double alpha, double beta, double delta, double mu, do
 namespace lorvane {
 
 /* The same functions for C++ callers. */
-double martingale_mu(double r, double alpha, double beta, double delta) noexcept;
-double safe_upper(double alpha, double beta, double delta, double mu, double T,
+LORVANE_COMPANION_API double martingale_mu(double r, double alpha, double beta, double delta) noexcept;
+LORVANE_COMPANION_API double safe_upper(double alpha, double beta, double delta, double mu, double T,
                   double tol = LORVANE_SAFE_UPPER_TOL) noexcept;
 
 }  /* namespace lorvane */

@@ -12,7 +12,7 @@
 // Left of the mean the density rises to its mode inside the interval; that
 // part is the finite mass over [x, mean] by the library's own
 // double-exponential rule, the rest the tail from the mean.
-#include "inputs/nig_tail_mass.h"
+#include "companion/inputs/nig_tail_mass.h"
 
 #include <cmath>
 #include <limits>

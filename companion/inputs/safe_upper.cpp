@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-#include "inputs/nig_tail_mass.h"
+#include "companion/inputs/nig_tail_mass.h"
 #include "lorvane_inputs.h"
 #include "special/libm.h"
 
