@@ -15,7 +15,11 @@ trap 'rm -rf "$work"' EXIT
 
 expected="bin/lorvane
 include/lorvane.h
+include/lorvane_companion.h
+include/lorvane_companion_api.h
+include/lorvane_distribution.h
 include/lorvane_inputs.h
+include/lorvane_options.h
 lib/cmake/lorvane/lorvaneConfig.cmake
 lib/cmake/lorvane/lorvaneConfigVersion.cmake
 lib/cmake/lorvane/lorvaneTargets-release.cmake
@@ -24,6 +28,11 @@ lib/liblorvane.a
 lib/liblorvane.so
 lib/liblorvane.so.1
 lib/liblorvane.so.1.0.0
+lib/liblorvane_companion.a
+lib/liblorvane_companion.so
+lib/liblorvane_companion.so.1
+lib/liblorvane_companion.so.1.0.0
+lib/pkgconfig/lorvane-companion.pc
 lib/pkgconfig/lorvane.pc"
 # The Python package: every file of python/lorvane, and whatever the build
 # adds beside them (a compiled extension) in the same directory.
