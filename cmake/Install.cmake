@@ -8,7 +8,7 @@
 # Elsewhere, for C and C++ consumers: the shared and static libraries, the
 # header, a CMake package (find_package(lorvane CONFIG) giving lorvane::lorvane
 # and lorvane::lorvane_static), a pkg-config file (lorvane.pc), the
-# command-line tool (tools/CMakeLists.txt) and the Python package.
+# command-line tool (cli/CMakeLists.txt) and the Python package.
 if(WIN32)
   install(TARGETS lorvane RUNTIME DESTINATION . ARCHIVE DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/include/lorvane.h DESTINATION .)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "input_tables.h"
-#include "module_loader.h"
+#include "module/module_loader.h"
 
 namespace {
 

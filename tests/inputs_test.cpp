@@ -1,6 +1,6 @@
 // The worked-out inputs: the martingale drift and the safe upper limit,
 // against mpmath references (tests/data/inputs_reference.csv, from
-// tools/gen_inputs_reference.py), and their behaviour outside the domain.
+// tools/gen/gen_inputs_reference.py), and their behaviour outside the domain.
 #include <gtest/gtest.h>
 
 #include <cmath>

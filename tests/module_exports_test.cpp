@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lorvane.h"
-#include "module_loader.h"
+#include "module/module_loader.h"
 
 namespace {
 

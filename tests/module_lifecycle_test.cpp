@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "input_tables.h"
-#include "module_loader.h"
+#include "module/module_loader.h"
 
 #if !defined(_WIN32)
 #include <dlfcn.h>

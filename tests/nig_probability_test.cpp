@@ -101,7 +101,7 @@ TEST(NigProbability, ReversedIntervalIsExactlyTheNegation) {
 // Laws far narrower than the interval, down to widths near the spacing of
 // doubles at mu: the rule over the whole interval steps over the peak and
 // misses almost all of the mass; the mass, cut at the peak, has it. The
-// reference masses are mpmath's at 30 digits (tools/gen_nig_scan_reference.py's
+// reference masses are mpmath's at 30 digits (tools/gen/gen_nig_scan_reference.py's
 // quadrature).
 TEST(NigProbability, NarrowLawInAWideInterval) {
     const struct {

@@ -1,7 +1,7 @@
 // Call prices and their masses over a scan of market inputs: seven laws,
 // maturities from half a day to ten years, strikes from 30 % to 300 % of the
 // spot, upper limits from 3 to 30, against mpmath at 30 digits
-// (tools/gen_nig_scan_reference.py). Short horizons make the law's peak far
+// (tools/gen/gen_nig_scan_reference.py). Short horizons make the law's peak far
 // narrower than the interval, which the rule over the whole interval steps
 // over; the mass cuts the interval at the peak there, and leaves the rule
 // alone, bit for bit, where the peak is resolved.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "lorvane.h"
-#include "module_loader.h"
+#include "module/module_loader.h"
 #include "ulp_distance.h"
 
 #if defined(LORVANE_HAVE_REFERENCE_VALUES)

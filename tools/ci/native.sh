@@ -8,4 +8,4 @@ ctest --preset release -j"$(nproc)"
 
 # The checked-in Bessel coefficient tables are exactly what their generator
 # writes (Debian's python3 carries mpmath and NumPy).
-/usr/bin/python3 tools/gen_bessel_k1_tables.py --check
+/usr/bin/python3 tools/gen/gen_bessel_k1_tables.py --check

@@ -6,7 +6,7 @@
 //
 // The table has the columns S,K,T,r,alpha,beta,delta,mu,upper,price,p1,p2
 // (inputs as exact doubles, reference values with 25 or more digits); see
-// tools/gen_nig_scan_reference.py. The summary counts the prices whose error
+// tools/gen/gen_nig_scan_reference.py. The summary counts the prices whose error
 // exceeds 1e-10 of the price plus 1e-13 of the spot, and the largest mass
 // error, for both evaluations. --cases adds one line per option: the first
 // pass's node spacing at each law's peak in units of its scale, the errors,

@@ -55,7 +55,7 @@ Everything is deterministic: the same mpmath and IEEE double arithmetic give
 the same file. --check regenerates into memory and compares with the file on
 disk (exit status 1 on any difference); --report prints the per-row errors.
 
-Usage: /usr/bin/python3 tools/gen_bessel_k1_tables.py [--check] [--report] [--output PATH]
+Usage: /usr/bin/python3 tools/gen/gen_bessel_k1_tables.py [--check] [--report] [--output PATH]
 (Debian's python3 with python3-mpmath and python3-numpy.)
 """
 import argparse
@@ -66,8 +66,8 @@ import sys
 import mpmath
 import numpy as np
 
-COMMAND = "/usr/bin/python3 tools/gen_bessel_k1_tables.py"
-REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+COMMAND = "/usr/bin/python3 tools/gen/gen_bessel_k1_tables.py"
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_OUTPUT = os.path.join(REPO, "special", "bessel_k1_tables.h")
 
 mpmath.mp.dps = 40

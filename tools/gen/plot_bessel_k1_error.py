@@ -8,7 +8,7 @@ four regions shaded and the bound of 1e-15 drawn.
 
 Usage (from the repository root, after building the scanner):
   build/release/bin/scan_bessel_k1 --points build/bessel_k1_points.csv
-  /usr/bin/python3 tools/plot_bessel_k1_error.py build/bessel_k1_points.csv docs/bessel_k1_error.png
+  /usr/bin/python3 tools/gen/plot_bessel_k1_error.py build/bessel_k1_points.csv docs/bessel_k1_error.png
 """
 import csv
 import sys

@@ -24,7 +24,7 @@
 #include "book_pricer.h"
 #include "lorvane.h"
 #include "lorvane_inputs.h"
-#include "module_loader.h"
+#include "module/module_loader.h"
 #include "option_table.h"
 
 namespace {
