@@ -1,5 +1,8 @@
 #include "option_table.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace lorvane::tools {
 
 namespace {
@@ -16,7 +19,21 @@ std::string plainHeader() {
 
 Error at(long lineNumber, const std::string& what) { return {"line " + std::to_string(lineNumber) + ": " + what}; }
 
+bool sameName(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+bool stripByteOrderMark(std::string& line) {
+    if (line.compare(0, 3, byteOrderMark) != 0) return false;
+    line.erase(0, 3);
+    return true;
+}
 
 bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& layout, Error& error) {
     std::vector<std::string> fields;
@@ -27,16 +44,17 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
     bool anyOption = false;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string name = fieldText(fields[i]);
-        int* slot = name == "price" ? &layout.priceField : nullptr;
+        int* slot = sameName(name, "price") ? &layout.priceField : sameName(name, "reason") ? &layout.reasonField : nullptr;
+        const char* canonical = name.c_str();
         for (size_t c = 0; c < optionColumns.size(); ++c)
-            if (name == optionColumns[c]) slot = &layout.field[c];
+            if (sameName(name, optionColumns[c])) slot = &layout.field[c], canonical = optionColumns[c];
         if (!slot) continue;
         if (*slot >= 0) {
-            error = at(lineNumber, "column " + name + " appears twice in the header");
+            error = at(lineNumber, std::string("column ") + canonical + " appears twice in the header");
             return false;
         }
         *slot = static_cast<int>(i);
-        anyOption = anyOption || slot != &layout.priceField;
+        anyOption = anyOption || (slot != &layout.priceField && slot != &layout.reasonField);
     }
     // A line naming none of the columns is not a header at all.
     if (!anyOption) {
@@ -51,25 +69,34 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
     return true;
 }
 
-bool readOptionRow(const std::vector<std::string>& fields, long lineNumber,
-                   const OptionLayout& layout, std::array<double, 9>& values, Error& error) {
+RowStatus readOptionRow(const std::vector<std::string>& fields, long lineNumber, const OptionLayout& layout,
+                        OptionRow& row, RowProblem& problem, Error& error) {
     if (fields.size() != layout.fieldCount) {
         error = at(lineNumber, "expected " + std::to_string(layout.fieldCount) +
                 " fields, found " + std::to_string(fields.size()));
-        return false;
+        return RowStatus::malformed;
     }
-    // In the order of the fields, so that the first bad one is reported.
+    row.muGiven = layout.field[muColumn] >= 0;
+    row.upperGiven = layout.field[upperColumn] >= 0;
+    // In the order of the fields, so that the first unreadable one is reported.
     for (size_t i = 0; i < fields.size(); ++i) {
         for (size_t c = 0; c < optionColumns.size(); ++c) {
             if (layout.field[c] != static_cast<int>(i)) continue;
             const std::string text = fieldText(fields[i]);
-            if (!parseNumber(text, values[c])) {
-                error = at(lineNumber, std::string(optionColumns[c]) + " is not a number: '" + text + "'");
-                return false;
+            if (text.empty() && (c == muColumn || c == upperColumn)) {
+                (c == muColumn ? row.muGiven : row.upperGiven) = false;
+                continue;
+            }
+            if (!parseNumber(text, row.values[c])) {
+                problem = {optionColumns[c], "not a number: '" + text + "'"};
+                return RowStatus::impossible;
             }
         }
     }
-    return true;
+    return checkOptionRow(row.values, row.muGiven, row.upperGiven, problem) ? RowStatus::valid
+                                                                             : RowStatus::impossible;
 }
+
+Error rowError(long lineNumber, const RowProblem& problem) { return at(lineNumber, problem.text()); }
 
 }  // namespace lorvane::tools

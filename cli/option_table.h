@@ -1,11 +1,13 @@
 // The CSV layout of a book of European call options.
 //
-// The first non-blank line is the header. It names the columns S, K, T, r,
-// alpha, beta and delta, and may name mu and upper; they may stand in any
-// order, among any other columns, which are passed through unchanged. A
-// column named price is replaced by the computed price. Every further
-// non-blank line has as many fields as the header; fields are read as
-// cli/csv.h reads them.
+// The first non-blank line is the header (a UTF-8 byte-order mark before it
+// is skipped). It names the columns S, K, T, r, alpha, beta and delta, and
+// may name mu and upper, in any case; they may stand in any order, among
+// any other columns, which are passed through unchanged. A column named
+// price is replaced by the computed price, one named reason by the reason a
+// row was skipped. Every further non-blank line has as many fields as the
+// header; fields are read as cli/csv.h reads them, and an empty mu or upper
+// cell is worked out for its row.
 #pragma once
 
 #include <array>
@@ -14,6 +16,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/csv.h"
+#include "cli/row_validation.h"
 
 namespace lorvane::tools {
 
@@ -27,16 +30,39 @@ struct OptionLayout {
     // The field of each of optionColumns, or -1 for mu or upper when the book
     // does not give them and they are to be worked out.
     std::array<int, 9> field{};
-    int priceField = -1;  // an existing price column, or -1
+    int priceField = -1;   // an existing price column, or -1
+    int reasonField = -1;  // an existing reason column, or -1
 };
+
+// The nine values of a row, and whether the row gives mu and upper (an
+// empty cell, or no such column, leaves them to be worked out).
+struct OptionRow {
+    std::array<double, 9> values{};
+    bool muGiven = false;
+    bool upperGiven = false;
+};
+
+// The UTF-8 byte-order mark some programs put before the first line.
+inline constexpr const char* byteOrderMark = "\xEF\xBB\xBF";
+
+// Removes a byte-order mark from the start of line; true if there was one.
+bool stripByteOrderMark(std::string& line);
 
 // Reads the header line. On failure returns false and sets error to
 // "line N: <what is wrong>".
 bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& layout, Error& error);
 
-// Reads the nine option values of a row split by csv::splitFields (mu and upper
-// left as they are when the book has no such column).
-bool readOptionRow(const std::vector<std::string>& fields, long lineNumber,
-                   const OptionLayout& layout, std::array<double, 9>& values, Error& error);
+enum class RowStatus {
+    valid,      // row holds an option that can be priced
+    impossible, // a cell is not a number or the numbers describe no option: problem says which
+    malformed,  // the row does not fit the header: error says so ("line N: ...")
+};
+
+// Reads and checks a row split by csv::splitFields.
+RowStatus readOptionRow(const std::vector<std::string>& fields, long lineNumber, const OptionLayout& layout,
+                        OptionRow& row, RowProblem& problem, Error& error);
+
+// The message that stops a run on an impossible row: "line N: column: why".
+Error rowError(long lineNumber, const RowProblem& problem);
 
 }  // namespace lorvane::tools
