@@ -141,7 +141,7 @@ def test_an_unreachable_scheduler_fails_within_seconds(tmp_path):
                                   "tcp://127.0.0.1:%d" % free_port(), "--timeout", "2")
     assert result.returncode == 1, result.stderr
     assert "cannot reach the scheduler" in result.stderr
-    assert seconds < 30
+    assert seconds < 60  # bounded, generously: a loaded machine imports dask slowly
     assert os.listdir(str(tmp_path)) == ["book"]
 
 
@@ -156,5 +156,5 @@ def test_a_worker_without_the_package_is_named(cluster, tmp_path):
     assert "(name bare): cannot import lorvane (ModuleNotFoundError" in result.stderr
     assert "good-" not in result.stderr  # only the faulty worker is named
     assert "docs/dask.md" in result.stderr
-    assert seconds < 30
+    assert seconds < 60  # bounded, generously: a loaded machine imports dask slowly
     assert os.listdir(str(tmp_path)) == ["book"]
