@@ -2,8 +2,8 @@
 separate processes on 127.0.0.1, as a user starts them by hand: the priced
 book equals `lorvane price` (LORVANE_CLI) bit for bit; a bad cell stops the
 run with its partition, line and column and leaves no output; a scheduler
-that cannot be reached, and a worker that cannot import lorvane, make the
-example exit non-zero within seconds, naming the worker. Every process is
+that cannot be reached, one without workers, and a worker that cannot import
+lorvane make the example exit non-zero within seconds, naming the worker. Every process is
 killed at teardown."""
 import os
 import signal
@@ -36,6 +36,19 @@ def start(args, env_pythonpath, log):
         env["PYTHONPATH"] = env_pythonpath
     return subprocess.Popen([sys.executable, "-m"] + args, env=env, stdout=log,
                             stderr=subprocess.STDOUT, start_new_session=True)
+
+
+def wait_for_port(address, timeout=60):
+    host, port = address[len("tcp://"):].rsplit(":", 1)
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            socket.create_connection((host, int(port)), timeout=1).close()
+            return
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.2)
 
 
 def wait_for_workers(address, n, timeout=30):
@@ -143,6 +156,24 @@ def test_an_unreachable_scheduler_fails_within_seconds(tmp_path):
     assert "cannot reach the scheduler" in result.stderr
     assert seconds < 60  # bounded, generously: a loaded machine imports dask slowly
     assert os.listdir(str(tmp_path)) == ["book"]
+
+
+def test_a_scheduler_without_workers_fails_within_seconds(tmp_path):
+    lone = Cluster(str(tmp_path))
+    try:
+        lone.spawn(["distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port",
+                    lone.address.rsplit(":", 1)[1], "--no-dashboard"], "", "scheduler")
+        book = str(tmp_path / "book")
+        write_book(book, {"part-0.csv": partition(0, 3)})
+        wait_for_port(lone.address)
+        result, seconds = run_example(book, str(tmp_path / "priced"), "--scheduler",
+                                      lone.address, "--timeout", "3")
+    finally:
+        lone.close()
+    assert result.returncode == 1, result.stderr
+    assert "has no workers after 3 s" in result.stderr
+    assert seconds < 60  # bounded, generously: a loaded machine imports dask slowly
+    assert "priced" not in os.listdir(str(tmp_path))
 
 
 def test_a_worker_without_the_package_is_named(cluster, tmp_path):
