@@ -16,7 +16,7 @@ import pytest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from test_price_book_dask import CLI, partition, read  # noqa: E402
+from test_price_book_dask import CLI, assert_priced_as_the_tool_prices, partition, read  # noqa: E402
 
 EXAMPLE = os.path.join(HERE, "price_book_dask.py")
 # The package as the build assembled it (PYTHONPATH of the test).
@@ -122,15 +122,8 @@ def test_prices_match_the_command_line(cluster, tmp_path):
     assert sorted(os.listdir(out)) == sorted(inputs)
     assert [n for n in os.listdir(str(tmp_path)) if "partial" in n] == []
     for name, text in inputs.items():
-        expected = read(subprocess.run([CLI, "price", "-"], input=text, check=True,
-                                       capture_output=True, text=True).stdout)
         with open(os.path.join(out, name)) as f:
-            got = read(f.read())
-        assert len(got) == len(expected)
-        for g, e in zip(got, expected):
-            assert list(g) == list(e)
-            for column in ("mu", "upper", "price"):
-                assert float(g[column]).hex() == float(e[column]).hex(), (name, g["id"], column)
+            assert_priced_as_the_tool_prices(name, text, f.read())
 
 
 def test_a_bad_cell_names_its_partition_line_and_column(cluster, tmp_path):
