@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -141,7 +142,7 @@ inline std::vector<double> numbers(const std::vector<std::string>& fields) {
     std::vector<double> values;
     for (const auto& f : fields) {
         double v;
-        values.push_back(parseNumber(f, v) ? v : std::strtod("nan", nullptr));
+        values.push_back(parseNumber(f, v) ? v : std::numeric_limits<double>::quiet_NaN());
     }
     return values;
 }

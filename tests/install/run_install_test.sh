@@ -11,6 +11,7 @@ prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 bash "$source/tests/install/consume_prefix.sh" "$prefix" "$source"
+bash "$source/tests/install/readme_examples.sh" "$prefix" "$source"
 
 # The Python package by pip (and tools/install-python.sh) is checked by
 # tests/python_install/check_pip_install.sh.
