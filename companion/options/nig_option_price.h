@@ -18,3 +18,14 @@ NigOptionPrice nigOptionPrice(bool call, double S, double K, double T, double r,
                               double limit) noexcept;
 
 }  // namespace lorvane::detail
+
+#include "lorvane_options.h"
+
+namespace lorvane::detail {
+
+// Price, Greeks and parameter sensitivities (nig_greeks.cpp); every field
+// NaN outside the domain, every field 0 for an empty interval.
+Greeks nigGreeks(bool call, double S, double K, double T, double r, double q, double alpha,
+                 double beta, double delta, double mu, double limit) noexcept;
+
+}  // namespace lorvane::detail
