@@ -23,11 +23,11 @@ TEST(OptionGreeks, MatchMpmathDifferentiation) {
     ASSERT_GE(table.rows.size(), 14u);
     const char* names[] = {"price", "delta", "gamma", "theta", "rho", "d_alpha", "d_beta", "d_delta"};
     for (const auto& row : table.rows) {
-        const int kind = row[0] == "call" ? LORVANE_OPTION_CALL : LORVANE_OPTION_PUT;
+        const int kind = row.fields[0] == "call" ? LORVANE_OPTION_CALL : LORVANE_OPTION_PUT;
         double v[8];
-        for (int i = 0; i < 8; ++i) v[i] = toDouble(row[1 + i]);
-        const double mu = row[9] == "martingale" ? nan : toDouble(row[9]);
-        const double limit = toDouble(row[10]);
+        for (int i = 0; i < 8; ++i) v[i] = toDouble(row.fields[1 + i]);
+        const double mu = row.fields[9] == "martingale" ? nan : toDouble(row.fields[9]);
+        const double limit = toDouble(row.fields[10]);
         lorvane_greeks g;
         ASSERT_EQ(lorvane_nig_greeks(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], mu, limit,
                                      kind, &g),
@@ -35,10 +35,10 @@ TEST(OptionGreeks, MatchMpmathDifferentiation) {
         const double computed[] = {g.price, g.delta, g.gamma, g.theta,
                                    g.rho, g.d_alpha, g.d_beta, g.d_delta};
         for (int i = 0; i < 8; ++i) {
-            const long double reference = toLongDouble(row[11 + i]);
+            const long double reference = toLongDouble(row.fields[11 + i]);
             EXPECT_LE(std::fabs(computed[i] - reference), 1e-8L * std::fabs(reference) + 1e-12L * v[0])
-                << row[0] << " K " << v[1] << " T " << v[2] << " mu " << row[9] << ": " << names[i]
-                << " " << computed[i] << " vs " << row[11 + i];
+                << row.fields[0] << " K " << v[1] << " T " << v[2] << " mu " << row.fields[9] << ": " << names[i]
+                << " " << computed[i] << " vs " << row.fields[11 + i];
         }
         // One Greek at a time: the same numbers.
         EXPECT_EQ(lorvane_nig_delta(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], mu, limit, kind), g.delta);

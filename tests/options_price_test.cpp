@@ -26,17 +26,17 @@ TEST(OptionPrices, MatchMpmathOnAMarketGrid) {
     const auto table = readReferenceTable("options_price_reference.csv");
     ASSERT_GE(table.rows.size(), 96u);
     for (const auto& row : table.rows) {
-        const bool call = row[0] == "call";
+        const bool call = row.fields[0] == "call";
         double v[10];
-        for (int i = 0; i < 10; ++i) v[i] = toDouble(row[1 + i]);
-        const long double reference = toLongDouble(row[11]);
+        for (int i = 0; i < 10; ++i) v[i] = toDouble(row.fields[1 + i]);
+        const long double reference = toLongDouble(row.fields[11]);
         const double price = call ? lorvane_nig_call(v[0], v[1], v[2], v[3], v[4], v[5], v[6],
                                                      v[7], v[8], v[9])
                                   : lorvane_nig_put(v[0], v[1], v[2], v[3], v[4], v[5], v[6],
                                                     v[7], v[8], v[9]);
         EXPECT_LE(std::fabs(price - reference), 1e-10L * std::fabs(reference) + 1e-13L * v[0])
-            << row[0] << " K " << v[1] << " T " << v[2] << " alpha " << v[5] << ": " << price
-            << " vs " << row[11];
+            << row.fields[0] << " K " << v[1] << " T " << v[2] << " alpha " << v[5] << ": " << price
+            << " vs " << row.fields[11];
     }
 }
 
