@@ -83,7 +83,8 @@ std::string makeUsageText() {
         "\n" + priceUsage +
         "\n"
         "The module is taken from $LORVANE_LIBRARY, else from beside this program,\n"
-        "else from the system's library path.\n";
+        "else from the installation's library directory, else from the system's\n"
+        "library path.\n";
     return text;
 }
 
@@ -107,7 +108,11 @@ bool readNumbers(const std::vector<std::string>& args, std::vector<double>& valu
 }
 
 bool openModule(Module& module, Error& error) {
+#if defined(LORVANE_BIN_TO_LIB)
+    if (module.openDefault(LORVANE_BIN_TO_LIB)) return true;
+#else
     if (module.openDefault()) return true;
+#endif
     error = {std::string("cannot load the module ") + lorvane::tools::moduleFileName + ": " + Module::lastError(),
              exitModule};
     return false;

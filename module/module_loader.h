@@ -17,7 +17,9 @@ namespace lorvane::tools {
 #if defined(_WIN32)
 inline constexpr const char* moduleFileName = "lorvane.dll";
 #else
-inline constexpr const char* moduleFileName = "liblorvane.so";
+// The versioned name (the soname), which the runtime package alone provides;
+// the unversioned link belongs to the development files.
+inline constexpr const char* moduleFileName = "liblorvane.so.1";
 #endif
 
 // Directory of the running executable, with a trailing separator, or "" if
@@ -59,11 +61,16 @@ public:
     }
 
     // Opens the module the way the command-line tool looks for it: the path
-    // in LORVANE_LIBRARY if set, else next to the executable, else by plain
-    // name through the system's library search.
-    bool openDefault() {
+    // in LORVANE_LIBRARY if set, else next to the executable (a build tree),
+    // else in installedLibraryDir relative to the executable (an installed
+    // prefix: "../lib/x86_64-linux-gnu"), else by plain name through the
+    // system's library search.
+    bool openDefault(const char* installedLibraryDir = nullptr) {
         if (const char* env = std::getenv("LORVANE_LIBRARY"); env && *env) return open(env);
-        if (const std::string dir = executableDirectory(); !dir.empty() && open(dir + moduleFileName))
+        const std::string dir = executableDirectory();
+        if (!dir.empty() && open(dir + moduleFileName)) return true;
+        if (!dir.empty() && installedLibraryDir && *installedLibraryDir &&
+            open(dir + installedLibraryDir + "/" + moduleFileName))
             return true;
         return open(moduleFileName);
     }

@@ -59,6 +59,10 @@ def _candidates():
         ancestor = os.path.dirname(ancestor)
         dirs += [os.path.join(ancestor, "lib"), os.path.join(ancestor, "lib64"),
                  os.path.join(ancestor, "bin")]
+        # Debian's multiarch library directory (PREFIX/lib/x86_64-linux-gnu).
+        multiarch = getattr(sys.implementation, "_multiarch", None)
+        if multiarch:
+            dirs.append(os.path.join(ancestor, "lib", multiarch))
     for d in dirs:
         for name in _LIBRARY_NAMES:
             path = os.path.join(d, name)

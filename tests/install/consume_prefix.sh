@@ -52,7 +52,9 @@ python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
 if command -v "$python" >/dev/null; then
     echo "-- Python package from the prefix"
-    pydir=$(dirname "$(find "$prefix" -path '*/python/lorvane/__init__.py')")
+    # PREFIX/lib/lorvane/python/lorvane by default, PREFIX/lib/python3/dist-packages/lorvane
+    # in the Debian package and the .tar.gz.
+    pydir=$(dirname "$(find "$prefix" -path '*/lorvane/__init__.py' | head -1)")
     env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") "$python" -c \
         "import lorvane, sys; assert lorvane.library_path.startswith('$prefix'), lorvane.library_path; print(lorvane.backend, lorvane.cdfN(0.0))"
     if compgen -G "$pydir/_ufuncs*.so" >/dev/null && "$python" -c "import numpy" 2>/dev/null; then
