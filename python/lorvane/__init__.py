@@ -122,3 +122,11 @@ else:
         """safe_upper needs the compiled extension lorvane._ufuncs."""
         raise NotImplementedError("safe_upper needs the compiled extension lorvane._ufuncs; "
                                   "install the package with tools/install-python.sh")
+
+# The companion library (the extension lorvane._companion): the law as a
+# distribution, and options.
+if ufuncs is not None:
+    from .distribution import nig
+    from .options import call, put, greeks, implied_vol, calibrate, CalibrationResult, QuoteWarning
+    __all__ += ["nig", "call", "put", "greeks", "implied_vol", "calibrate", "CalibrationResult",
+                "QuoteWarning"]
