@@ -49,8 +49,9 @@ extern "C" {
 
 /* ---- Density ---------------------------------------------------------- */
 
-/* The density f(x); 0 where it lies below the double range, never NaN or
- * infinite for a law and a finite x (0 at x = +-infinity). */
+/* The density f(x), from the combined exponent (as pdfNIG where that is
+ * normal, within about 1e-15 of itself); 0 where it lies below the double
+ * range, never NaN or infinite for a law (0 at x = +-infinity). */
 LORVANE_COMPANION_API double LORVANE_CALL lorvane_nig_pdf(double x, double alpha, double beta,
                                                           double delta, double mu);
 
