@@ -158,10 +158,12 @@ typedef enum lorvane_nig_fit_status {
 typedef struct lorvane_nig_fit_result {
     double alpha, beta, delta, mu; /* the fitted law */
     double log_likelihood;         /* sum of ln f(x_i) at the fitted law */
-    double relative_gradient;      /* max_k |d lnL / d ln theta_k| / n at the
-                                      fitted law, in the parameters
-                                      (ln alpha-ish) the fit works in; below
-                                      1e-10 at the maximum */
+    double relative_gradient;      /* max_k |s_k d lnL / d theta_k| / n at the
+                                      fitted law, theta = (alpha, beta, delta,
+                                      mu) and scales s = (alpha, alpha, delta,
+                                      the law's standard deviation): the same
+                                      in any units; below 1e-10 at the
+                                      maximum */
     int iterations;                /* EM steps plus Newton steps taken */
     int converged;                 /* 1 for LORVANE_NIG_FIT_OK, else 0 */
     int status;                    /* a lorvane_nig_fit_status */
