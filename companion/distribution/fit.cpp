@@ -9,16 +9,19 @@
 // law as a normal variance-mean mixture (Karlis 2002): X = mu + beta Z +
 // sqrt(Z) N, Z inverse Gaussian; the expectation step needs the means of
 // E[Z | x] and E[1/Z | x], the maximisation step is in closed form, and
-// every step raises the likelihood. EM creeps near the maximum, so once
-// the Hessian is negative definite, Newton steps on the log-likelihood take
-// over (with the step halved until the likelihood rises, and an EM step
-// whenever Newton's would not), until the relative gradient is below
-// 1e-10.
+// every step raises the likelihood. EM creeps, so after a few of its steps
+// Newton's method on the log-likelihood takes over, damped where the
+// Hessian is not negative definite or the step would not raise the
+// likelihood (Levenberg-Marquardt, scaled by the Hessian's diagonal; an EM
+// step when no damping helps), until the relative gradient is below 1e-10
+// with the Hessian negative definite.
 //
-// Degenerate samples whose likelihood has no maximum at a law are
-// recognised as they run away: delta gamma beyond 1e8 (the normal limit,
-// excess kurtosis below 3e-8) or delta below 1e-10 sample deviations (a
-// point mass).
+// Samples whose likelihood has no maximum at a law are recognised: more
+// than half of the values equal (the likelihood is unbounded towards a point
+// mass there), or an iteration that climbs towards the normal law (delta
+// gamma beyond 1e6 while the likelihood is still below the normal fit's,
+// or beyond 1e8), or delta below 1e-10 sample deviations.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -87,12 +90,16 @@ NigParameters emStep(const std::vector<double>& y, double sampleMean, const NigP
     return {std::sqrt(gamma * gamma + beta * beta), beta, delta, mu};
 }
 
-// Solves H step = -g by Cholesky of -H; false unless -H is positive
-// definite.
-bool newtonStep(const detail::NigLikelihoodDerivatives& l, double (&step)[4]) noexcept {
+// Solves (-H + damping diag(scale)) step = g by Cholesky; false unless the
+// matrix is positive definite. With no damping, Newton's step; with more,
+// a step ever shorter and closer to the scaled gradient (Levenberg and
+// Marquardt).
+bool dampedNewtonStep(const detail::NigLikelihoodDerivatives& l, double damping,
+                      const double (&scale)[4], double (&step)[4]) noexcept {
     double a[4][4];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) a[i][j] = -l.hessian[i][j];
+    for (int i = 0; i < 4; ++i) a[i][i] += damping * scale[i];
     for (int j = 0; j < 4; ++j) {
         double diag = a[j][j];
         for (int k = 0; k < j; ++k) diag -= a[j][k] * a[j][k];
@@ -135,9 +142,38 @@ NigParameters moved(const NigParameters& p, const double (&step)[4], double t) n
     return {p.alpha + t * step[0], p.beta + t * step[1], p.delta + t * step[2], p.mu + t * step[3]};
 }
 
+// Past this delta gamma (excess kurtosis below 3e-6) a likelihood still
+// below the normal law's is taken to climb towards it.
+bool towardsNormal(const NigParameters& p) noexcept {
+    constexpr double nearNormal = 1e6;
+    return p.delta * std::sqrt((p.alpha - p.beta) * (p.alpha + p.beta)) > nearNormal;
+}
+
 bool runaway(const NigParameters& p) noexcept {
     const double deltaGamma = p.delta * std::sqrt((p.alpha - p.beta) * (p.alpha + p.beta));
     return deltaGamma > normalLimit || p.delta < pointMassLimit;
+}
+
+// The largest share of the sample taken by one value. Above 1/2 the
+// likelihood is unbounded: with mu at that value and delta -> 0, the k
+// points there gain ln(1/delta) each and the others lose only ln(delta).
+double mostCommonShare(const std::vector<double>& y) {
+    std::vector<double> sorted(y);
+    std::sort(sorted.begin(), sorted.end());
+    size_t longest = 1, run = 1;
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        run = sorted[i] == sorted[i - 1] ? run + 1 : 1;
+        longest = std::max(longest, run);
+    }
+    return static_cast<double>(longest) / static_cast<double>(sorted.size());
+}
+
+// The normal law's maximum log-likelihood for the standardised sample
+// (variance 1): the supremum of the NIG likelihood as delta gamma grows
+// without bound with mean and variance held.
+double normalLimitLogLikelihood(double n) noexcept {
+    constexpr double logTwoPi = 1.8378770664093453;
+    return -0.5 * n * (logTwoPi + 1.0);
 }
 
 // The iteration on the standardised sample y from start.
@@ -155,25 +191,40 @@ lorvane_nig_fit_result fitStandardised(const std::vector<double>& y, NigParamete
     detail::NigLikelihoodDerivatives l = detail::nigLogLikelihoodDerivatives(y.data(), y.size(), p);
     double gradient = relativeGradient(l, p, n);
     bool maximum = false;
+    const double normalLimitValue = normalLimitLogLikelihood(n);
+    double damping = 0.0;
     while (iterations < maxIterations) {
-        if (runaway(p)) return failed(LORVANE_NIG_FIT_NO_MAXIMUM);
+        if (runaway(p) || (towardsNormal(p) && l.value <= normalLimitValue))
+            return failed(LORVANE_NIG_FIT_NO_MAXIMUM);
         double step[4];
-        const bool concave = newtonStep(l, step);
-        if (concave && gradient < gradientGoal) {
+        const double none[4] = {0, 0, 0, 0};
+        if (gradient < gradientGoal && dampedNewtonStep(l, 0.0, none, step)) {
             maximum = true;
             break;
         }
         ++iterations;
+        // The damping scales with the Hessian's own diagonal.
+        double scale[4];
+        double largest = 0.0;
+        for (int i = 0; i < 4; ++i) largest = std::fmax(largest, std::fabs(l.hessian[i][i]));
+        for (int i = 0; i < 4; ++i) scale[i] = std::fmax(std::fabs(l.hessian[i][i]), 1e-12 * largest);
         NigParameters next = p;
         bool accepted = false;
-        if (concave) {
-            // Near the maximum the rise is below the likelihood's rounding:
-            // a full step is then taken on the quadratic model's word.
-            for (double t = 1.0; t > 1e-3 && !accepted; t *= 0.5) {
-                next = moved(p, step, t);
-                if (!isLaw(next)) continue;
-                const double value = detail::nigLogLikelihood(y.data(), y.size(), next);
-                accepted = value >= l.value || (t == 1.0 && gradient < 1e-6);
+        for (int attempt = 0; attempt < 40 && !accepted; ++attempt) {
+            if (dampedNewtonStep(l, damping, scale, step)) {
+                next = moved(p, step, 1.0);
+                if (isLaw(next)) {
+                    // Near the maximum the rise is below the likelihood's
+                    // rounding: Newton's step is then taken on the
+                    // quadratic model's word.
+                    const double value = detail::nigLogLikelihood(y.data(), y.size(), next);
+                    accepted = value >= l.value || (damping == 0.0 && gradient < 1e-6);
+                }
+            }
+            if (accepted) {
+                damping = damping < 1e-9 ? 0.0 : damping * 0.1;
+            } else {
+                damping = std::fmax(damping * 10.0, 1e-4);
             }
         }
         if (!accepted) {
@@ -197,22 +248,14 @@ int fit(const double* x, size_t n, const NigParameters* start, lorvane_nig_fit_r
     if (x == nullptr && n > 0) return fail(LORVANE_NIG_FIT_BAD_ARGUMENT);
     if (start != nullptr && !isLaw(*start)) return fail(LORVANE_NIG_FIT_BAD_ARGUMENT);
     if (n < 4) return fail(LORVANE_NIG_FIT_TOO_FEW_POINTS);
-    double mean = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        if (!std::isfinite(x[i])) return fail(LORVANE_NIG_FIT_NON_FINITE);
-        mean += x[i];
-    }
-    mean /= static_cast<double>(n);
-    double sumSquares = 0.0;
+    double largest = 0.0;
     bool allEqual = true;
     for (size_t i = 0; i < n; ++i) {
-        const double v = x[i] - mean;
-        sumSquares += v * v;
+        if (!std::isfinite(x[i])) return fail(LORVANE_NIG_FIT_NON_FINITE);
+        largest = std::fmax(largest, std::fabs(x[i]));
         allEqual = allEqual && x[i] == x[0];
     }
     if (allEqual) return fail(LORVANE_NIG_FIT_ALL_EQUAL);
-    const double scale = std::sqrt(sumSquares / static_cast<double>(n));
-    if (!(scale > 0 && std::isfinite(scale))) return fail(LORVANE_NIG_FIT_NON_FINITE);
 
     std::vector<double> y;
     try {
@@ -220,7 +263,34 @@ int fit(const double* x, size_t n, const NigParameters* start, lorvane_nig_fit_r
     } catch (const std::bad_alloc&) {
         return fail(LORVANE_NIG_FIT_OUT_OF_MEMORY);
     }
-    for (size_t i = 0; i < n; ++i) y[i] = (x[i] - mean) / scale;
+    // Standardise in two exact-as-possible stages: by the power of two of
+    // the largest value (so neither tiny nor huge samples under- or
+    // overflow in their sums), then by the mean and standard deviation.
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    double mean = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        y[i] = std::ldexp(x[i], -exponent);
+        mean += y[i];
+    }
+    mean /= static_cast<double>(n);
+    double sumSquares = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        y[i] -= mean;
+        sumSquares += y[i] * y[i];
+    }
+    const double spread = std::sqrt(sumSquares / static_cast<double>(n));
+    for (size_t i = 0; i < n; ++i) y[i] /= spread;
+    double commonShare;
+    try {
+        commonShare = mostCommonShare(y);
+    } catch (const std::bad_alloc&) {
+        return fail(LORVANE_NIG_FIT_OUT_OF_MEMORY);
+    }
+    if (commonShare > 0.5) return fail(LORVANE_NIG_FIT_NO_MAXIMUM);
+    const double scale = std::ldexp(spread, exponent);
+    const double logScale = detail::libm::log(spread) + exponent * 0.6931471805599453;
+    mean = std::ldexp(mean, exponent);
     const NigParameters first =
         start != nullptr ? NigParameters{start->alpha * scale, start->beta * scale,
                                          start->delta / scale, (start->mu - mean) / scale}
@@ -231,7 +301,7 @@ int fit(const double* x, size_t n, const NigParameters* start, lorvane_nig_fit_r
         r.beta /= scale;
         r.delta *= scale;
         r.mu = mean + r.mu * scale;
-        r.log_likelihood -= static_cast<double>(n) * detail::libm::log(scale);
+        r.log_likelihood -= static_cast<double>(n) * logScale;
     }
     *result = r;
     return r.status;

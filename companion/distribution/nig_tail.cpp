@@ -53,7 +53,9 @@ double nigDensityRatio(const NigLaw& law, const NigPoint& p, double offset) noex
     const double q = nigRadius(d, law.delta);
     const double slope = nigSlope(law, d, q);
     const double dg = offset * ((p.slope + slope) / (p.q + q));
-    return (libm::exp(-dg) * (besselK1Scaled(law.alpha * q) / q)) / p.scaledKernel;
+    // k(x + o) / k(x) as (K1s ratio) (q ratio): each part of order one even
+    // where k itself leaves the double range (q beyond 1e150).
+    return (libm::exp(-dg) * (besselK1Scaled(law.alpha * q) / p.scaledK1)) * (p.q / q);
 }
 
 NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment) noexcept {
