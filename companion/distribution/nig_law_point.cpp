@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "companion/distribution/bessel_k0_k1_ratio.h"
 #include "companion/distribution/double_double.h"
 #include "nig/nig_kernel.h"
 #include "nig/nig_peak.h"
@@ -21,6 +22,43 @@ bool doubleDoubleSafe(double v) noexcept {
     return std::fabs(v) < doubleDoubleRange;
 }
 
+// The mode's offset from mu: the root of the density's log-derivative
+//   h(d) = beta - (d / q)(alpha K0/K1(alpha q) + 2 / q),
+// which lies between 0 and the mean's offset delta beta / gamma (h(0) =
+// beta, and h at the mean has the opposite sign). Newton's method from the
+// peak's one-step estimate (nig/nig_peak.h, good for most shapes but not
+// for the strongest skews), kept inside that bracket, to a thousandth of
+// the peak's scale.
+double modeOffset(double alpha, double beta, double delta, double gamma, const NigPeak& peak) noexcept {
+    if (beta == 0) return 0.0;
+    const double meanOffset = delta * (beta / gamma);
+    double lo = std::fmin(0.0, meanOffset), hi = std::fmax(0.0, meanOffset);
+    double d = std::fmin(std::fmax(peak.offset, lo), hi);
+    for (int i = 0; i < 60; ++i) {
+        const double q = nigRadius(d, delta);
+        const double z = alpha * q;
+        const double ratio = besselK0K1Ratio(z);
+        const double rate = alpha * ratio + 2.0 / q;
+        const double h = beta - (d / q) * rate;
+        if (h > 0)
+            lo = d;
+        else
+            hi = d;
+        // h' = -(delta^2 / q^3) rate - (d / q)(alpha^2 (d / q) R'(z) - 2 d / q^3),
+        // R' = R^2 + R / z - 1.
+        const double slopeOfRatio = (ratio * ratio + ratio / z) - 1.0;
+        const double q3 = q * q * q;
+        const double dh = -(delta * delta / q3) * rate -
+                          (d / q) * (alpha * alpha * (d / q) * slopeOfRatio - 2.0 * d / q3);
+        double next = d - h / dh;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        const bool done = std::fabs(next - d) <= 1e-3 * peak.scale;
+        d = next;
+        if (done || !(hi > lo)) break;
+    }
+    return d;
+}
+
 }  // namespace
 
 bool nigIsLaw(double alpha, double beta, double delta, double mu) noexcept {
@@ -36,7 +74,8 @@ NigLaw nigLaw(double alpha, double beta, double delta, double mu) noexcept {
         gammaLo = g.lo;
     }
     const NigPeak peak = nigPeak(alpha, beta, delta);
-    return {alpha, beta, delta, mu, gammaSquared, gamma, gammaLo, peak.offset, peak.scale};
+    return {alpha,  beta,    delta, mu, gammaSquared, gamma, gammaLo,
+            modeOffset(alpha, beta, delta, gamma, peak), peak.scale};
 }
 
 NigLaw nigMirrored(const NigLaw& law) noexcept {

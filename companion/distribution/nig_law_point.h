@@ -17,7 +17,7 @@ struct NigLaw {
     double gammaSquared;  // (alpha - beta)(alpha + beta)
     double gamma;         // sqrt(gammaSquared)
     double gammaLo;       // gamma's rounding error, from double-double arithmetic
-    double modeOffset;    // about the mode less mu (nig/nig_peak.h)
+    double modeOffset;    // the mode less mu, to a thousandth of peakScale
     double peakScale;     // the scale of the peak, min(delta, standard deviation)
 };
 

@@ -22,6 +22,7 @@
 
 #include <cmath>
 
+#include "nig/double_exponential.h"
 #include "nig/nig_probability.h"
 #include "nig/nig_scaled.h"
 #include "nig/quadrature/half_infinite.h"
@@ -47,35 +48,60 @@ double nigMode(const NigLaw& law) noexcept {
     return law.mu + law.modeOffset;
 }
 
+double nigDensityRatio(const NigLaw& law, const NigPoint& p, double offset) noexcept {
+    const double d = p.d + offset;
+    const double q = nigRadius(d, law.delta);
+    const double slope = nigSlope(law, d, q);
+    const double dg = offset * ((p.slope + slope) / (p.q + q));
+    // k(x + o) / k(x) as (K1s ratio) (q ratio): each part of order one even
+    // where k itself leaves the double range (q beyond 1e150).
+    return (libm::exp(-dg) * (besselK1Scaled(law.alpha * q) / p.scaledK1)) * (p.q / q);
+}
+
 NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment) noexcept {
     const NigPoint p = nigPoint(law, x);
     const double decayLength = 1.0 / (law.alpha - law.beta);
     const double length = std::fmin(decayLength, law.peakScale + std::fabs(x - nigMode(law)));
-    const double sumSlope = p.slope, sumRadius = p.q;
-    const auto ratio = [&](double offset) {
-        const double d = p.d + offset;
-        const double q = nigRadius(d, law.delta);
-        const double slope = nigSlope(law, d, q);
-        const double dg = offset * ((sumSlope + slope) / (sumRadius + q));
-        return (libm::exp(-dg) * (besselK1Scaled(law.alpha * q) / q)) / p.scaledKernel;
-    };
-    const double mass = halfInfiniteIntegral(ratio, length, tailRule).integral;
+    const auto ratio = [&](double offset) { return nigDensityRatio(law, p, offset); };
+    const double relative = halfInfiniteIntegral(ratio, length, tailRule).integral;
     double moment = 0.0;
     if (withMoment) {
         const auto weighted = [&](double offset) { return offset * ratio(offset); };
         moment = nigScaleByDensity(p, halfInfiniteIntegral(weighted, length, tailRule).integral);
     }
-    return {nigScaleByDensity(p, mass), moment, nigPointDensity(p), p};
+    return {nigScaleByDensity(p, relative), moment, nigPointDensity(p), relative, p};
+}
+
+NigUpperSide nigUpperSide(const NigLaw& law, double x) noexcept {
+    const double mode = nigMode(law);
+    if (x >= mode - modeSlack * law.peakScale) {
+        const NigTail tail = nigUpperTail(law, x);
+        return {tail.mass, tail.relative, tail.start};
+    }
+    const NigPoint p = nigPoint(law, x);
+    const double lower = nigUpperTail(nigMirrored(law), -x).mass;
+    constexpr double cancellationLimit = 0.9;
+    const double mass =
+        lower <= cancellationLimit
+            ? 1.0 - lower
+            : nigUpperTail(law, mode).mass +
+                  NIG_Prob_BS_style(law.alpha, law.beta, law.delta, law.mu, x, mode);
+    return {mass, mass / nigPointDensity(p), p};
 }
 
 double nigUpperMass(const NigLaw& law, double x) noexcept {
+    return nigUpperSide(law, x).mass;
+}
+
+double nigUpperMoment(const NigLaw& law, double x) noexcept {
     const double mode = nigMode(law);
-    if (x >= mode - modeSlack * law.peakScale) return nigUpperTail(law, x).mass;
-    const double lower = nigUpperTail(nigMirrored(law), -x).mass;
-    constexpr double cancellationLimit = 0.9;
-    if (lower <= cancellationLimit) return 1.0 - lower;
-    return nigUpperTail(law, mode).mass +
-           NIG_Prob_BS_style(law.alpha, law.beta, law.delta, law.mu, x, mode);
+    if (x >= mode - modeSlack * law.peakScale) return nigUpperTail(law, x, true).moment;
+    const NigTail tail = nigUpperTail(law, mode, true);
+    const auto weighted = [&](double t) {
+        return (t - x) * nigScaledDensity(t, law.alpha, law.beta, law.delta, law.mu);
+    };
+    const double between = doubleExponentialSum(weighted, x, mode).stepTimesSum;
+    return (tail.moment + (mode - x) * tail.mass) + between;
 }
 
 double nigLowerMass(const NigLaw& law, double x) noexcept {
