@@ -7,9 +7,8 @@
                 subset of the same points);
   fit           lorvane.nig.fit against norminvgauss.fit on 2 000 returns
                 drawn from the law, with the log-likelihood each reaches and
-                its relative gradient (max_k |d lnL / d ln theta_k| / n, by
-                central differences on the log-likelihood for scipy's
-                point).
+                its relative gradient (max_k |s_k d lnL / d theta_k| / n,
+                s = (alpha, alpha, delta, sd), by central differences).
 
 Times are CPU time of this process, the least of several rounds, each round
 timing lorvane and scipy one after the other.
@@ -45,12 +44,15 @@ def scipy_law(alpha, beta, delta, mu):
 
 
 def relative_gradient(law, x):
-    """max_k |d lnL / d ln|theta_k|| / n for alpha, beta, delta, and
-    |d lnL / d mu| delta / n for the location, by central differences."""
+    """max_k |s_k d lnL / d theta_k| / n, theta = (alpha, beta, delta, mu),
+    scales s = (alpha, alpha, delta, the law's standard deviation), as the
+    C fit reports it, by central differences (which resolve it down to
+    about 1e-7 only: the log-likelihood's rounding)."""
     theta = np.array(law.args, dtype=float)
+    scales = (law.alpha, law.alpha, law.delta, law.std())
     gradient = []
     for k in range(4):
-        scale = abs(theta[k]) if k < 3 else theta[2]
+        scale = scales[k]
         h = 1e-6 * scale
         up, down = theta.copy(), theta.copy()
         up[k] += h

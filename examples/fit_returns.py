@@ -82,7 +82,7 @@ def plot(law, normal, x, path, title):
     density.plot(grid, law.pdf(grid), color="C0", lw=1.8, label="NIG fit")
     density.plot(grid, normal.pdf(grid), color="C3", lw=1.4, ls="--", label="normal fit")
     density.set_yscale("log")
-    density.set_ylim(0.3 / (x.size * np.diff(edges).mean()), counts.max() * 3)
+    density.set_ylim(0.02 / (x.size * np.diff(edges).mean()), counts.max() * 3)
     density.set_xlabel("log-return")
     density.set_ylabel("density (log scale)")
     density.set_title("density: the tails decide", fontsize=10)
@@ -129,9 +129,10 @@ def main(argv=None):
     normal = stats.norm(x.mean(), x.std())  # the normal law's maximum likelihood
     summary(law, normal, x)
     if args.plot:
-        plot(law, normal, x, args.plot, "%d %s of %s: NIG(%.3g, %.3g, %.3g, %.3g) against the "
-             "normal law" % (x.size, "log-returns of " + column if args.prices else column,
-                             args.file.split("/")[-1], *law.args))
+        what = "log-returns of the prices in column %s" if args.prices else "returns in column %s"
+        plot(law, normal, x, args.plot, "%d %s of %s: NIG(alpha %.3g, beta %.3g, delta %.3g, "
+             "mu %.3g) against the normal law" % (x.size, what % column,
+                                                 args.file.split("/")[-1], *law.args))
         print("plot saved to %s" % args.plot)
 
 

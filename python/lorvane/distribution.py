@@ -86,10 +86,10 @@ class nig:
     --------
     >>> import lorvane
     >>> law = lorvane.nig(alpha=50.0, beta=-5.0, delta=0.01, mu=0.001)
-    >>> law.cdf(0.0) < 0.5 < law.sf(0.0)
-    False
-    >>> law.value_at_risk(0.01) > 0
-    True
+    >>> round(law.value_at_risk(0.01), 6), round(law.expected_shortfall(0.01), 6)
+    (0.043152, 0.058182)
+    >>> round(law.sf(law.isf(1e-10)) / 1e-10, 12)
+    1.0
     >>> fitted = lorvane.nig.fit(law.rvs(size=5000, random_state=1))
     >>> fitted.converged
     True
@@ -134,7 +134,7 @@ class nig:
         Examples
         --------
         >>> round(lorvane.nig(1.0, 0.0, 1.0).pdf(0.0), 12)
-        0.419783683972
+        0.520803829992
         """
         return self._call("nig_pdf", x)
 

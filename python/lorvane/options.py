@@ -331,7 +331,7 @@ def implied_vol(price, S, K, T, r, *, q=0.0, kind="call", errors="warn"):
     >>> import lorvane
     >>> p = lorvane.call(100.0, 100.0, 1.0, 0.03, 15.0, -5.0, 0.5)
     >>> round(lorvane.implied_vol(p, 100.0, 100.0, 1.0, 0.03), 6)
-    0.215164
+    0.194216
     """
     if errors not in ("warn", "raise", "ignore"):
         raise ValueError("errors must be 'warn', 'raise' or 'ignore', not %r" % (errors,))

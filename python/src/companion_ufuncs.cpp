@@ -156,43 +156,19 @@ const UfuncEntry entries[] = {
     scalar<lorvane_safe_lower>("safe_lower",
         "safe_lower(alpha, beta, delta, mu, T, tol): the largest lower limit below\n"
         "which the horizon law and its tilted law leave at most tol."),
-    // The law as a distribution (each once the companion defines it).
-#ifdef LORVANE_PY_HAS_nig_pdf
+    // The law as a distribution.
     scalar<lorvane_nig_pdf>("nig_pdf", "nig_pdf(x, alpha, beta, delta, mu): the density."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_logpdf
     scalar<lorvane_nig_logpdf>("nig_logpdf", "nig_logpdf(x, alpha, beta, delta, mu): ln of the density."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_cdf
     scalar<lorvane_nig_cdf>("nig_cdf", "nig_cdf(x, alpha, beta, delta, mu): P(X <= x)."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_sf
     scalar<lorvane_nig_sf>("nig_sf", "nig_sf(x, alpha, beta, delta, mu): P(X > x), from the upper tail."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_ppf
     scalar<lorvane_nig_ppf>("nig_ppf", "nig_ppf(p, alpha, beta, delta, mu): the quantile with cdf = p."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_isf
     scalar<lorvane_nig_isf>("nig_isf", "nig_isf(p, alpha, beta, delta, mu): the quantile with sf = p."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_mean
     scalar<lorvane_nig_mean>("nig_mean", "nig_mean(alpha, beta, delta, mu): E[X]."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_variance
     scalar<lorvane_nig_variance>("nig_variance", "nig_variance(alpha, beta, delta, mu): Var[X]."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_skewness
     scalar<lorvane_nig_skewness>("nig_skewness", "nig_skewness(alpha, beta, delta, mu): the skewness."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_excess_kurtosis
     scalar<lorvane_nig_excess_kurtosis>("nig_excess_kurtosis", "nig_excess_kurtosis(alpha, beta, delta, mu): the excess kurtosis."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_value_at_risk
     scalar<lorvane_nig_value_at_risk>("nig_value_at_risk", "nig_value_at_risk(p, alpha, beta, delta, mu): -ppf(p)."),
-#endif
-#ifdef LORVANE_PY_HAS_nig_expected_shortfall
     scalar<lorvane_nig_expected_shortfall>("nig_expected_shortfall", "nig_expected_shortfall(p, alpha, beta, delta, mu): -E[X | X <= ppf(p)]."),
-#endif
     // Options.
     scalar<lorvane_nig_call>("nig_call",
         "nig_call(S, K, T, r, q, alpha, beta, delta, mu, upper): call price; NaN mu or\n"
@@ -221,16 +197,13 @@ constexpr std::size_t entryCount = sizeof entries / sizeof entries[0];
 PyUFuncGenericFunction loops[entryCount][1];
 void* loopData[1] = {nullptr};
 
-#if defined(LORVANE_PY_HAS_nig_fit) || defined(LORVANE_PY_HAS_nig_log_likelihood)
 // A one-dimensional contiguous float64 array of obj (a new reference), or
 // null with a Python error set.
 PyArrayObject* sampleArray(PyObject* obj) {
     return reinterpret_cast<PyArrayObject*>(
         PyArray_FROMANY(obj, NPY_DOUBLE, 1, 1, NPY_ARRAY_IN_ARRAY));
 }
-#endif
 
-#ifdef LORVANE_PY_HAS_nig_fit
 PyObject* fitResultDict(const lorvane_nig_fit_result& r) {
     return Py_BuildValue("{s:d,s:d,s:d,s:d,s:d,s:d,s:i,s:O,s:i,s:s}", "alpha", r.alpha, "beta",
                          r.beta, "delta", r.delta, "mu", r.mu, "log_likelihood",
@@ -267,9 +240,7 @@ PyObject* nigFit(PyObject*, PyObject* args, PyObject* kwargs) {
     Py_DECREF(x);
     return fitResultDict(result);
 }
-#endif
 
-#ifdef LORVANE_PY_HAS_nig_log_likelihood
 // nig_log_likelihood(x, alpha, beta, delta, mu): sum of ln f(x_i).
 PyObject* nigLogLikelihood(PyObject*, PyObject* args) {
     PyObject* sample = nullptr;
@@ -288,7 +259,6 @@ PyObject* nigLogLikelihood(PyObject*, PyObject* args) {
     std::feclearexcept(FE_ALL_EXCEPT);
     return PyFloat_FromDouble(value);
 }
-#endif
 
 PyObject* statusMessage(PyObject*, PyObject* arg) {
     const long status = PyLong_AsLong(arg);
@@ -299,17 +269,13 @@ PyObject* statusMessage(PyObject*, PyObject* arg) {
 PyObject* version(PyObject*, PyObject*) { return PyUnicode_FromString(lorvane_version()); }
 
 PyMethodDef methods[] = {
-#ifdef LORVANE_PY_HAS_nig_fit
     {"nig_fit", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(nigFit)),
      METH_VARARGS | METH_KEYWORDS,
      "nig_fit(x, start=None): maximum-likelihood fit of the sample x (a dict:\n"
      "alpha, beta, delta, mu, log_likelihood, relative_gradient, iterations,\n"
      "converged, status, message)."},
-#endif
-#ifdef LORVANE_PY_HAS_nig_log_likelihood
     {"nig_log_likelihood", nigLogLikelihood, METH_VARARGS,
      "nig_log_likelihood(x, alpha, beta, delta, mu): sum of ln f(x_i)."},
-#endif
     {"status_message", statusMessage, METH_O,
      "status_message(status): the sentence for an options status code."},
     {"version", version, METH_NOARGS, "version(): the library's version."},
