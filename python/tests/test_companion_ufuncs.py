@@ -184,3 +184,36 @@ def test_the_loops_run_without_the_gil():
         counted += 1
     worker.join()
     assert counted > 10000
+
+
+def test_fit_and_log_likelihood(c):
+    need(c, "nig_fit")
+    x = np.random.default_rng(16).standard_t(4, 3000) * 0.01
+    got = companion.nig_fit(x)
+    expected = c.fit(x)
+    for field in ("alpha", "beta", "delta", "mu", "log_likelihood", "relative_gradient"):
+        assert_bit_identical(got[field], getattr(expected, field), "fit: " + field)
+    assert (got["iterations"], got["converged"], got["status"]) == (
+        expected.iterations, bool(expected.converged), expected.status)
+    assert got["message"] and got["converged"]
+    # A strided array is copied to a contiguous one first.
+    wide = np.repeat(x, 2)
+    assert companion.nig_fit(wide[::2])["alpha"] == got["alpha"]
+    assert companion.nig_log_likelihood(x, got["alpha"], got["beta"], got["delta"],
+                                        got["mu"]) == pytest.approx(got["log_likelihood"],
+                                                                    rel=1e-14)
+    assert companion.nig_fit(x[:3])["status"] == -1
+    with pytest.raises(ValueError):
+        companion.nig_fit(x.reshape(100, 30))
+
+
+def test_the_fit_runs_without_the_gil():
+    x = np.random.default_rng(17).standard_t(5, 300000) * 0.01
+    finished = threading.Event()
+    worker = threading.Thread(target=lambda: (companion.nig_fit(x), finished.set()))
+    counted = 0
+    worker.start()
+    while not finished.is_set():
+        counted += 1
+    worker.join()
+    assert counted > 10000
