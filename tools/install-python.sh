@@ -19,7 +19,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLORVANE_BUILD_TESTS=OFF -DLORVANE_BUILD_BENCH=OFF -DLORVANE_BUILD_TOOLS=OFF \
     -DLORVANE_BUILD_PYTHON=ON -DPython3_EXECUTABLE="$python" \
     -DLORVANE_PYTHON_INSTALL_DIR="$target" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target lorvane_ufuncs
+cmake --build "$build" -j"$(nproc)" --target lorvane_ufuncs lorvane_companion_ufuncs
 cmake --install "$build" --component python >/dev/null
 cd /
 "$python" -c 'import lorvane; print("installed lorvane (%s backend) as %s" % (lorvane.backend, lorvane.library_path))'

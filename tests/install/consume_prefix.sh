@@ -60,7 +60,10 @@ if command -v "$python" >/dev/null; then
         env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") "$python" -c "
 import lorvane
 assert lorvane.backend == 'ufunc', lorvane.backend
-print(lorvane.safe_upper(15.0, -5.0, 0.5, 0.18, 1.0))"
+print(lorvane.safe_upper(15.0, -5.0, 0.5, 0.18, 1.0))
+# The companion's extension: the law as a distribution, and options.
+assert abs(lorvane.nig(1.0, 0.0, 1.0).cdf(0.0) - 0.5) < 1e-13
+print(lorvane.call(100.0, 100.0, 1.0, 0.03, 15.0, -5.0, 0.5))"
         # The ctypes fallback finds the installed shared library by itself.
         env -u LORVANE_LIBRARY PYTHONPATH=$(dirname "$pydir") "$python" -c "
 import sys; sys.modules['lorvane._ufuncs'] = None
