@@ -522,8 +522,9 @@ class _Chain:
                 int(codes[i]))))
         if target == "vol":
             for i in np.flatnonzero((status == _OK) & (implied == 0)):
-                problems.append("row %r: price %.10g equals its intrinsic value (implied "
-                                "volatility 0: no time value to fit)" % (labels[i], price[i]))
+                problems.append("row %r: %s price %.10g equals its intrinsic value (implied "
+                                "volatility 0: no time value to fit)"
+                                % (labels[i], _KIND_NAMES[codes[i]], price[i]))
         if problems:
             raise ValueError(_problem_message(problems))
         self.vol = implied
@@ -635,6 +636,13 @@ class _Model:
             vega = _companion.bs_vega(S, chain.K, chain.T, r, q, np.where(ok, vol, chain.vol))
             error = np.where(ok, vol - chain.vol, (price - chain.price) / vega)
             derror = dprice / vega[:, None]
+        # A law the solver tries far out may give no number for a quote: a
+        # large error and no slope, so that the step is rejected.
+        bad = ~np.isfinite(error) | ~np.all(np.isfinite(derror), axis=1)
+        if np.any(bad):
+            penalty = 10.0 if self.target == "vol" else 10.0 * S
+            error = np.where(bad, penalty, error)
+            derror = np.where(bad[:, None], 0.0, derror)
         self._key = key
         self._value = (error, derror, (alpha, beta, delta, mu))
         return self._value
@@ -735,9 +743,13 @@ def calibrate(quotes, S, r, *, q=0.0, target="vol", starts=None, max_evaluations
     model = _Model(chain, S, r, q, target)
     outcomes, best = [], None
     for i, start in enumerate(starts):
-        solution = least_squares(model.residuals, _unconstrained(*start), jac=model.jacobian,
-                                 method="lm", xtol=1e-13, ftol=1e-13, gtol=1e-13,
-                                 max_nfev=max_evaluations)
+        try:
+            solution = least_squares(model.residuals, _unconstrained(*start), jac=model.jacobian,
+                                     method="lm", xtol=1e-13, ftol=1e-13, gtol=1e-13,
+                                     max_nfev=max_evaluations)
+        except (ValueError, np.linalg.LinAlgError) as error:
+            outcomes.append({"start": start, "converged": False, "message": str(error)})
+            continue
         error, _, (alpha, beta, delta, mu) = model.evaluate(solution.x)
         weighted = float(np.sum(chain.weight * error ** 2))
         outcome = {"start": start, "alpha": alpha, "beta": beta, "delta": delta, "mu": mu,
@@ -751,6 +763,11 @@ def calibrate(quotes, S, r, *, q=0.0, target="vol", starts=None, max_evaluations
         raise RuntimeError("calibration failed from every start: the model gave no finite "
                            "residuals")
     chosen = outcomes[best[1]]
+    failed = [o for o in outcomes if "rmse" not in o]
+    if failed:
+        warnings.warn("calibrate: %d start(s) failed: %s" % (
+            len(failed), "; ".join("%s: %s" % (o["start"], o["message"]) for o in failed)),
+            RuntimeWarning, stacklevel=2)
     return CalibrationResult(
         alpha=chosen["alpha"], beta=chosen["beta"], delta=chosen["delta"], mu=chosen["mu"],
         rmse=chosen["rmse"], residuals=chosen["residuals"], iterations=chosen["iterations"],

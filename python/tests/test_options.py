@@ -205,8 +205,6 @@ def test_implied_vol_names_quotes_outside_the_bounds():
         lorvane.implied_vol(10.0, 100.0, 100.0, 1.0, 0.03, errors="coerce")
 
 
-@pytest.mark.xfail(reason="the C implied volatility rejects a zero price out of the money "
-                   "as below its intrinsic value (0) instead of giving 0")
 def test_implied_vol_of_a_price_at_its_intrinsic_value_is_zero():
     assert lorvane.implied_vol(0.0, 100.0, 150.0, 1.0, 0.03, errors="raise") == 0.0
     assert lorvane.implied_vol(0.0, 100.0, 50.0, 1.0, 0.03, kind="put", errors="raise") == 0.0
@@ -248,6 +246,19 @@ def test_calibration_recovers_the_law_from_every_start(law, q):
     assert horizon.delta == fit.delta * 0.5 and horizon.mu == fit.mu * 0.5
 
 
+def test_calibration_reaches_the_optimum_from_far_starts():
+    # A nearly normal wide law, and a law at the edge of the domain
+    # (alpha barely above |beta + 1|, a tiny delta).
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        fit = lorvane.calibrate(chain(LAW), 100.0, 0.03,
+                                starts=[(500.0, 0.0, 50.0), (1.01, -0.9, 0.001)])
+    for start in fit.starts:
+        assert start["converged"]
+        assert (start["alpha"], start["beta"], start["delta"]) == pytest.approx(
+            (15.0, -5.0, 0.5), rel=1e-6)
+
+
 def test_calibration_to_weighted_prices():
     law = dict(alpha=8.0, beta=-2.0, delta=0.3)
     quotes = chain(law, quantity="price")
@@ -286,7 +297,7 @@ def test_calibration_names_bad_quotes():
     message = str(error.value)
     assert "row %r: call price 150 is at or above the discounted spot" % calls[0] in message
     assert "row %r: put price -0.5 is below its intrinsic value 0" % puts[0] in message
-    assert "row %r: call price 0" % calls[-1] in message
+    assert "row %r: call price 0 equals its intrinsic value" % calls[-1] in message
 
     deep = pd.DataFrame({"T": [1.0, 1.0], "K": [50.0, 100.0], "type": ["call", "call"],
                          "price": [40.0, 10.0]}, index=["itm", "atm"])
