@@ -54,8 +54,13 @@ double nigDensityRatio(const NigLaw& law, const NigPoint& p, double offset) noex
     const double slope = nigSlope(law, d, q);
     const double dg = offset * ((p.slope + slope) / (p.q + q));
     // k(x + o) / k(x) as (K1s ratio) (q ratio): each part of order one even
-    // where k itself leaves the double range (q beyond 1e150).
-    return (libm::exp(-dg) * (besselK1Scaled(law.alpha * q) / p.scaledK1)) * (p.q / q);
+    // where k itself leaves the double range (q beyond 1e150). Below the
+    // asymptotic region K1(z) e^z is K1(z) times an exponential, which
+    // joins exp(-dg) in one.
+    const double z = law.alpha * q;
+    const double scaled = z < k1AsymptoticStart ? besselK1(z) * libm::exp(z - dg)
+                                                : besselK1Scaled(z) * libm::exp(-dg);
+    return (scaled / p.scaledK1) * (p.q / q);
 }
 
 NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment) noexcept {
