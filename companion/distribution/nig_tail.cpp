@@ -63,12 +63,12 @@ double nigDensityRatio(const NigLaw& law, const NigPoint& p, double offset) noex
     return (scaled / p.scaledK1) * (p.q / q);
 }
 
-NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment) noexcept {
+NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment, bool withMass) noexcept {
     const NigPoint p = nigPoint(law, x);
     const double decayLength = 1.0 / (law.alpha - law.beta);
     const double length = std::fmin(decayLength, law.peakScale + std::fabs(x - nigMode(law)));
     const auto ratio = [&](double offset) { return nigDensityRatio(law, p, offset); };
-    const double relative = halfInfiniteIntegral(ratio, length, tailRule).integral;
+    const double relative = withMass ? halfInfiniteIntegral(ratio, length, tailRule).integral : 0.0;
     double moment = 0.0;
     if (withMoment) {
         const auto weighted = [&](double offset) { return offset * ratio(offset); };
@@ -100,7 +100,7 @@ double nigUpperMass(const NigLaw& law, double x) noexcept {
 
 double nigUpperMoment(const NigLaw& law, double x) noexcept {
     const double mode = nigMode(law);
-    if (x >= mode - modeSlack * law.peakScale) return nigUpperTail(law, x, true).moment;
+    if (x >= mode - modeSlack * law.peakScale) return nigUpperTail(law, x, true, false).moment;
     const NigTail tail = nigUpperTail(law, mode, true);
     const auto weighted = [&](double t) {
         return (t - x) * nigScaledDensity(t, law.alpha, law.beta, law.delta, law.mu);
