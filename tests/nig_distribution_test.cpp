@@ -148,6 +148,38 @@ TEST(NigDistribution, QuantilesRoundTripOverTheWholeRange) {
     }
 }
 
+// Laws at the ends of the parameter range against their closed-form limits:
+// alpha = delta = 1e150 is the standard normal law (to about 1e-150), alpha
+// = 1e-150 with delta = 1 the standard Cauchy law out to |x| ~ 1e150 (and
+// its tail beyond 1e11 widths still counts), and a symmetric law of width
+// 1e-150 has half its mass on either side of mu.
+TEST(NigDistribution, ExtremeLawsMatchTheirLimits) {
+    const auto normalCdf = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    // 1/2 + atan(x)/pi without its cancellation in the lower tail.
+    const auto cauchyCdf = [](double x) {
+        constexpr double pi = 3.141592653589793;
+        return x < 0 ? std::atan(-1.0 / x) / pi : 1.0 - std::atan(1.0 / x) / pi;
+    };
+    for (const double x : {-30.0, -8.0, -3.0, -1.0, -0.25, 0.5, 2.0, 6.0}) {
+        // So large an alpha is beyond double-double range: the exponent,
+        // about x^2 / 2, carries a double's rounding (the promise for
+        // delta gamma > 100 is 1e-15 delta gamma).
+        const double normalTolerance = std::fmax(1e-13, 2e-15 * x * x / 2);
+        EXPECT_LE(std::fabs(lorvane_nig_cdf(x, 1e150, 0.0, 1e150, 0.0) / normalCdf(x) - 1),
+                  normalTolerance) << x;
+        EXPECT_LE(std::fabs(lorvane_nig_sf(x, 1e150, 0.0, 1e150, 0.0) / normalCdf(-x) - 1),
+                  normalTolerance) << x;
+        EXPECT_LE(std::fabs(lorvane_nig_cdf(x, 1e-150, 0.0, 1.0, 0.0) / cauchyCdf(x) - 1), 1e-13) << x;
+        EXPECT_LE(std::fabs(lorvane_nig_sf(x, 1e-150, 0.0, 1.0, 0.0) / cauchyCdf(-x) - 1), 1e-13) << x;
+    }
+    for (const double x : {-1e6, -1e12, 1e9}) {
+        EXPECT_LE(std::fabs(lorvane_nig_cdf(x, 1e-150, 0.0, 1.0, 0.0) / cauchyCdf(x) - 1), 1e-13) << x;
+    }
+    EXPECT_NEAR(lorvane_nig_cdf(0.25, 1.0, 0.0, 1e-150, 0.25), 0.5, 1e-15);
+    EXPECT_NEAR(lorvane_nig_sf(0.25, 1.0, 0.0, 1e-150, 0.25), 0.5, 1e-15);
+    EXPECT_NEAR(lorvane_nig_ppf(0.01, 1e150, 0.0, 1e150, 0.0), -2.3263478740408408, 1e-14);
+}
+
 // The density against the mpmath table of the module's density: from the
 // double-double exponent it keeps its digits in the far tails too, where
 // the module's pdfNIG is allowed hundreds of units in the last place.

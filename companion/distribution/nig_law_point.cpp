@@ -95,6 +95,11 @@ double nigSlope(const NigLaw& law, double d, double q) noexcept {
     return law.alpha * d - law.beta * q;
 }
 
+double nigDecayRate(const NigLaw& law, const NigPoint& p) noexcept {
+    const double z = law.alpha * p.q;
+    return (p.d / p.q) * (law.alpha * besselK0K1Ratio(z) + 2.0 / p.q) - law.beta;
+}
+
 NigPoint nigPoint(const NigLaw& law, double x) noexcept {
     const DoubleDouble d = twoSum(x, -law.mu);
     const double q = nigRadius(d.hi, law.delta);

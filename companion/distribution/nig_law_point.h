@@ -55,6 +55,10 @@ double nigPointLogDensity(const NigLaw& law, const NigPoint& p) noexcept;
 // the bottom of the double range.
 double nigScaleByDensity(const NigPoint& p, double value) noexcept;
 
+// -d ln f / dx at the point, (d / q)(alpha K0/K1(alpha q) + 2 / q) - beta:
+// positive right of the mode, about alpha - beta far out.
+double nigDecayRate(const NigLaw& law, const NigPoint& p) noexcept;
+
 // The slope alpha d - beta q at distance d, q, without cancellation (the
 // differences cancel on the side of the skew, beta d > 0).
 double nigSlope(const NigLaw& law, double d, double q) noexcept;

@@ -14,10 +14,13 @@
 // integral is thus of order one, and the density at the start, from
 // double-double exponents (nig_law_point.h), scales it back.
 //
-// The rule's scale is where the tail's mass lies: the peak's scale plus the
-// distance from the mode, at most the decay length 1/(alpha - beta) of the
-// far tail. Its nodes reach e^-116 of it inwards (a narrow core) and e^26
-// outwards.
+// The rule's scale is where the tail's mass lies: the density's local decay
+// length 1/rate at the start (rate = -d ln f / dx, which tends to
+// alpha - beta far out), at most the peak's scale plus the distance from the
+// mode (a Cauchy-like tail falls on the scale of that distance, and at the
+// mode the rate is 0). Its nodes reach e^-116 of it inwards (a narrow core)
+// and e^860 outwards: a law with alpha delta tiny is Cauchy-like over many
+// decades before its exponential tail sets in.
 #include "companion/distribution/nig_tail.h"
 
 #include <cmath>
@@ -36,7 +39,7 @@ namespace {
 // Passes agree to 1e-10: the rule's error falls like exp(-c / h), so the
 // pass after such agreement is good to about 1e-20 (the sum's rounding,
 // about 1e-16, is then all that is left).
-constexpr HalfInfiniteRule tailRule{0.5, -5.0, 3.5, 1e-10, 8, 1e-18};
+constexpr HalfInfiniteRule tailRule{0.5, -5.0, 7.0, 1e-10, 8, 1e-18};
 
 // Below the mode's approximation by this part of the peak's scale, a start
 // still counts as at the mode (nigPeak is that close).
@@ -65,8 +68,9 @@ double nigDensityRatio(const NigLaw& law, const NigPoint& p, double offset) noex
 
 NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment, bool withMass) noexcept {
     const NigPoint p = nigPoint(law, x);
-    const double decayLength = 1.0 / (law.alpha - law.beta);
-    const double length = std::fmin(decayLength, law.peakScale + std::fabs(x - nigMode(law)));
+    const double rate = nigDecayRate(law, p);
+    const double fromPeak = law.peakScale + std::fabs(x - nigMode(law));
+    const double length = rate > 0 ? std::fmin(1.0 / rate, fromPeak) : fromPeak;
     const auto ratio = [&](double offset) { return nigDensityRatio(law, p, offset); };
     const double relative = withMass ? halfInfiniteIntegral(ratio, length, tailRule).integral : 0.0;
     double moment = 0.0;
