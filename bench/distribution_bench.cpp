@@ -50,9 +50,9 @@ void perElement(benchmark::State& state, Fn fn) {
         for (const Point& p : ps) acc += fn(p);
         benchmark::DoNotOptimize(acc);
     }
-    state.counters["per_element"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(ps.size()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_element"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(ps.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Cdf(benchmark::State& state) {
@@ -82,9 +82,9 @@ void BM_ExpectedShortfall(benchmark::State& state) {
             for (const double p : {0.01, 0.05})
                 benchmark::DoNotOptimize(
                     lorvane_nig_expected_shortfall(p, l.alpha, l.beta, l.delta, l.mu));
-    state.counters["per_element"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 4.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_element"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 4.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ExpectedShortfall);
 

@@ -33,13 +33,13 @@ NigLaw nigMirrored(const NigLaw& law) noexcept;
 
 // The density at x in parts: f = factor * exp(-(gHi + gLo)).
 struct NigPoint {
-    double d;       // x - mu, rounded
-    double q;       // sqrt(d^2 + delta^2)
-    double slope;   // alpha d - beta q, without cancellation: g's derivative times q
+    double d;             // x - mu, rounded
+    double q;             // sqrt(d^2 + delta^2)
+    double slope;         // alpha d - beta q, without cancellation: g's derivative times q
     double scaledK1;      // K1(alpha q) e^(alpha q)
     double scaledKernel;  // scaledK1 / q
-    double factor;  // (alpha delta / pi) * scaledKernel
-    double gHi, gLo;  // g as a double-double (gLo = 0 where the arguments are too large for it)
+    double factor;        // (alpha delta / pi) * scaledKernel
+    double gHi, gLo;      // g as a double-double (gLo = 0 where the arguments are too large for it)
 };
 
 NigPoint nigPoint(const NigLaw& law, double x) noexcept;

@@ -34,7 +34,8 @@ double startingPoint(const NigLaw& law, double p) noexcept {
             hi = x;
         const double step = excess / rate;
         double next = x + step;
-        if (!(next > lo && next < hi)) next = std::isfinite(hi) ? 0.5 * (lo + hi) : x + 2.0 * (x - mode);
+        if (!(next > lo && next < hi))
+            next = std::isfinite(hi) ? 0.5 * (lo + hi) : x + 2.0 * (x - mode);
         if (std::fabs(next - x) <= 1e-3 * (law.peakScale + std::fabs(x - mode))) return next;
         x = next;
     }
@@ -53,7 +54,8 @@ constexpr double glWeights[4] = {0.36268378337836198, 0.31370664587788729, 0.222
 // varying by at most e^2 over it. NaN otherwise.
 double shortStepMass(const NigLaw& law, const NigPoint& p, double step, double endRatio) noexcept {
     const double dEnd = p.d + step;
-    const double nearest = (p.d > 0) != (dEnd > 0) ? law.delta : std::fmin(p.q, nigRadius(dEnd, law.delta));
+    const double nearest =
+        (p.d > 0) != (dEnd > 0) ? law.delta : std::fmin(p.q, nigRadius(dEnd, law.delta));
     if (!(std::fabs(step) <= 0.25 * nearest && endRatio > 0.135 && endRatio < 7.39)) return NAN;
     const double half = 0.5 * step;
     double sum = 0.0;

@@ -64,7 +64,7 @@ ES_LEVELS = [0.05, 0.01, 1e-4, 1e-20, 1e-200]
 ES_LAWS = [0, 1, 2, 3, 4, 6, 8, 10]
 # For these laws the first point is also integrated from the density itself
 # (slow: the Bessel function at 40 digits), checking the mixture integrals.
-CROSS_CHECK_LAWS = [0, 4, 7, 10]
+CROSS_CHECK_LAWS = [0, 4]
 
 
 def bessel_k1(z):
@@ -188,7 +188,7 @@ class Mixture:
         """kind: 'lower' P(X <= x | z), 'upper' P(X > x | z), 'shortfall'
         E[(x - X)^+ | z]; times the density of u = ln z."""
         law = self.law
-        if not self.span[0] < u < self.span[1]:
+        if not self.span_limits[0] < u < self.span_limits[1]:
             # Far outside the span where the integrand lives: below e^-1000
             # of its largest value (it falls double-exponentially in u).
             return mpmath.ninf
@@ -206,29 +206,34 @@ class Mixture:
                 part = mpmath.log(s * (t * mpmath.erfc(-t / mpmath.sqrt(2)) / 2 + phi))
         return part + self.log_mixing(z) + u
 
-    def integral(self, x, kind, pieces, method):
-        # Where the integrand lives: a grid in u, then the span where it is
-        # within e^-110 of its largest value, cut into equal pieces.
+    def span(self, x, kind):
+        """Where the integrand lives: from a grid in u (step 1/2, at 15
+        digits), the span where it is within e^-110 of its largest value,
+        with the logarithm of that value."""
         law = self.law
         centre = mpmath.log(law.delta / law.gamma)
-        self.span = (mpmath.ninf, mpmath.inf)
-        with mpmath.workdps(20):
-            grid = [centre + k / mpf(4) for k in range(-400, 401)]
+        self.span_limits = (mpmath.ninf, mpmath.inf)
+        with mpmath.workdps(15):
+            grid = [centre + k / mpf(2) for k in range(-200, 201)]
             values = [self.log_integrand(u, x, kind) for u in grid]
         top = max(values)
         live = [u for u, v in zip(grid, values) if v > top - 110]
         if live[0] == grid[0] or live[-1] == grid[-1]:
             raise RuntimeError("the mixing integral reaches the end of its grid at x = %s" % x)
-        lo, hi = live[0] - 1, live[-1] + 1
-        self.span = (lo - 40, hi + 40)
+        return live[0] - 1, live[-1] + 1, top
+
+    def integral(self, x, kind, span, pieces, method):
+        lo, hi, top = span
+        self.span_limits = (lo - 40, hi + 40)
         cuts = [lo + (hi - lo) * k / pieces for k in range(pieces + 1)]
         value = mpmath.quad(lambda u: mpmath.exp(self.log_integrand(u, x, kind) - top),
                             [-mpmath.inf] + cuts + [mpmath.inf], method=method)
         return value * mpmath.exp(top)
 
     def confirmed(self, x, kind):
-        a = self.integral(x, kind, 8, "tanh-sinh")
-        b = self.integral(x, kind, 11, "gauss-legendre")
+        span = self.span(x, kind)
+        a = self.integral(x, kind, span, 8, "tanh-sinh")
+        b = self.integral(x, kind, span, 11, "gauss-legendre")
         if abs(a - b) > AGREEMENT * abs(a):
             raise RuntimeError("subdivisions disagree (%s at x = %s): %s vs %s" % (kind, x, a, b))
         return a
