@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -278,6 +279,41 @@ TEST(NigDistribution, CdfAndSfAddUpToOne) {
             const double c = lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu);
             const double s = lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu);
             EXPECT_NEAR(c + s, 1.0, 4e-15) << x << ", " << describe(law);
+        }
+    }
+}
+
+// Random laws over the whole range of shapes (alpha delta from 1e-3 to 1e4,
+// |beta| up to 0.999 alpha, delta from 1e-6 to 100): the quantiles round
+// trip, the two sides add up to one, and the distribution function rises.
+TEST(NigDistribution, RandomLawsKeepTheirIdentities) {
+    std::uint64_t state = 0x2545f4914f6cdd1du;
+    const auto uniform = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const double delta = std::pow(10.0, -6.0 + 8.0 * uniform());
+        const double alpha = std::pow(10.0, -3.0 + 7.0 * uniform()) / delta;
+        const Law law{alpha, alpha * (-0.999 + 1.998 * uniform()), delta, 2.0 * uniform() - 1.0};
+        double previousX = -inf, previousCdf = 0.0;
+        for (const double p : {1e-250, 1e-40, 1e-6, 0.03, 0.3, 0.5, 0.7, 0.97, 1 - 1e-6}) {
+            const double x = lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu);
+            const double c = lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu);
+            const double s = lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu);
+            const double f = lorvane_nig_pdf(x, law.alpha, law.beta, law.delta, law.mu);
+            const double spacing = std::nextafter(std::fabs(x), inf) - std::fabs(x);
+            const double side = std::fmin(p, 1 - p);
+            const double allowed = std::fmax(1e-13, 4.0 * f * spacing / side);
+            EXPECT_LE(std::fabs((p <= 0.5 ? c : s) - side) / side, allowed)
+                << "ppf(" << p << ") = " << x << ", " << describe(law);
+            EXPECT_NEAR(c + s, 1.0, 4e-15) << x << ", " << describe(law);
+            EXPECT_GE(x, previousX) << p << ", " << describe(law);
+            EXPECT_GE(c, previousCdf) << p << ", " << describe(law);
+            previousX = x;
+            previousCdf = c;
         }
     }
 }

@@ -40,6 +40,7 @@
 // start + offset.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 
 #include "nig/quadrature/half_infinite_nodes.h"
@@ -84,7 +85,12 @@ inline HalfInfiniteIntegral halfInfiniteIntegral(Integrand&& f, double length,
             cosh = (et + inverse) * 0.5;
         }
         const double offset = length * s;
-        return f(offset) * ((offset * halfPi) * cosh);
+        // Beyond the double range the integrand of a convergent integral
+        // has nothing left; near its end the weight may overflow where the
+        // integrand has long underflowed.
+        if (!(offset <= DBL_MAX)) return 0.0;
+        const double value = f(offset);
+        return value == 0.0 ? 0.0 : value * ((offset * halfPi) * cosh);
     };
 
     // First pass, t = k h: walked from the centre down, then up, to find
