@@ -2,12 +2,13 @@
 // starting points, against mpmath at 40 digits
 // (tests/data/bessel_k0_k1_ratio_reference.csv, from
 // tools/gen/gen_bessel_k0_k1_ratio_reference.py).
+#include "companion/distribution/bessel_k0_k1_ratio.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "companion/distribution/bessel_k0_k1_ratio.h"
 #include "reference_table.h"
 
 namespace {

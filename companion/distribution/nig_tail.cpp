@@ -14,10 +14,13 @@
 // integral is thus of order one, and the density at the start, from
 // double-double exponents (nig_law_point.h), scales it back.
 //
-// The rule's scale is where the tail's mass lies: the peak's scale plus the
-// distance from the mode, at most the decay length 1/(alpha - beta) of the
-// far tail. Its nodes reach e^-116 of it inwards (a narrow core) and e^26
-// outwards.
+// The rule's scale is where the tail's mass lies: the density's local decay
+// length 1/rate at the start (rate = -d ln f / dx, which tends to
+// alpha - beta far out), at most the peak's scale plus the distance from the
+// mode (a Cauchy-like tail falls on the scale of that distance, and at the
+// mode the rate is 0). Its nodes reach e^-116 of it inwards (a narrow core)
+// and e^860 outwards: a law with alpha delta tiny is Cauchy-like over many
+// decades before its exponential tail sets in.
 #include "companion/distribution/nig_tail.h"
 
 #include <cmath>
@@ -33,10 +36,20 @@ namespace lorvane::detail {
 
 namespace {
 
-// Passes agree to 1e-10: the rule's error falls like exp(-c / h), so the
-// pass after such agreement is good to about 1e-20 (the sum's rounding,
-// about 1e-16, is then all that is left).
-constexpr HalfInfiniteRule tailRule{0.5, -5.0, 3.5, 1e-10, 8, 1e-18};
+// Passes agree to 1e-12. The rule's error falls like exp(-c / h), but not
+// always evenly: a start a few core widths beside a narrow Cauchy-like core
+// converged 1e-5, 8e-11, 1e-12, 1e-17 pass by pass, so agreement to 1e-10
+// could stop with 1e-12 left. Over 15 000 random starts (laws with alpha
+// delta from 1e-3 to 1e4, |beta| up to 0.999 alpha, delta from 1e-6 to 100;
+// tail masses from 1e-250 to 0.3) this leaves at most 3e-15 against the
+// rule run to nine passes, with about 110 nodes per tail.
+constexpr HalfInfiniteRule tailRule{0.5, -5.0, 7.0, 1e-12, 8, 1e-18};
+
+// The rule's scale in units of the local decay length: the transformed
+// integrand then falls fast on the outer side, where nodes are costly, and
+// the inner side still resolves the start (over the random starts above, a
+// factor of 8 takes 45 % fewer nodes than 1 at the same accuracy).
+constexpr double scaleOverDecayLength = 8.0;
 
 // Below the mode's approximation by this part of the peak's scale, a start
 // still counts as at the mode (nigPeak is that close).
@@ -51,19 +64,30 @@ double nigMode(const NigLaw& law) noexcept {
 double nigDensityRatio(const NigLaw& law, const NigPoint& p, double offset) noexcept {
     const double d = p.d + offset;
     const double q = nigRadius(d, law.delta);
+    // So far beyond the start (alpha q past 2^500 and twice the start's)
+    // the density has fallen by more than e^-(2^499 (1 - |beta| / alpha)),
+    // and its products would overflow.
+    const double z = law.alpha * q;
+    if (z > 0x1p500 && q > 2.0 * p.q) return 0.0;
     const double slope = nigSlope(law, d, q);
     const double dg = offset * ((p.slope + slope) / (p.q + q));
     // k(x + o) / k(x) as (K1s ratio) (q ratio): each part of order one even
-    // where k itself leaves the double range (q beyond 1e150).
-    return (libm::exp(-dg) * (besselK1Scaled(law.alpha * q) / p.scaledK1)) * (p.q / q);
+    // where k itself leaves the double range (q beyond 1e150). Below the
+    // asymptotic region K1(z) e^z is K1(z) times an exponential, which
+    // joins exp(-dg) in one.
+    const double scaled = z < k1AsymptoticStart ? besselK1(z) * libm::exp(z - dg)
+                                                : besselK1Scaled(z) * libm::exp(-dg);
+    return (scaled / p.scaledK1) * (p.q / q);
 }
 
-NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment) noexcept {
+NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment, bool withMass) noexcept {
     const NigPoint p = nigPoint(law, x);
-    const double decayLength = 1.0 / (law.alpha - law.beta);
-    const double length = std::fmin(decayLength, law.peakScale + std::fabs(x - nigMode(law)));
+    const double rate = nigDecayRate(law, p);
+    const double fromPeak = law.peakScale + std::fabs(x - nigMode(law));
+    const double length =
+        scaleOverDecayLength * (rate > 0 ? std::fmin(1.0 / rate, fromPeak) : fromPeak);
     const auto ratio = [&](double offset) { return nigDensityRatio(law, p, offset); };
-    const double relative = halfInfiniteIntegral(ratio, length, tailRule).integral;
+    const double relative = withMass ? halfInfiniteIntegral(ratio, length, tailRule).integral : 0.0;
     double moment = 0.0;
     if (withMoment) {
         const auto weighted = [&](double offset) { return offset * ratio(offset); };
@@ -95,7 +119,7 @@ double nigUpperMass(const NigLaw& law, double x) noexcept {
 
 double nigUpperMoment(const NigLaw& law, double x) noexcept {
     const double mode = nigMode(law);
-    if (x >= mode - modeSlack * law.peakScale) return nigUpperTail(law, x, true).moment;
+    if (x >= mode - modeSlack * law.peakScale) return nigUpperTail(law, x, true, false).moment;
     const NigTail tail = nigUpperTail(law, mode, true);
     const auto weighted = [&](double t) {
         return (t - x) * nigScaledDensity(t, law.alpha, law.beta, law.delta, law.mu);
