@@ -16,14 +16,6 @@ __all__ = ["nig"]
 _FIT_OK, _FIT_NOT_CONVERGED = 0, 1
 
 
-def _function(name):
-    function = getattr(_companion, name, None)
-    if function is None:
-        raise NotImplementedError(
-            "this build of lorvane's companion library has no distribution functions (%s)" % name)
-    return function
-
-
 def _plain(value):
     """A Python float for a 0-d result, the array otherwise."""
     if isinstance(value, np.ndarray) and value.ndim == 0:
@@ -123,8 +115,8 @@ class nig:
                 self.log_likelihood, self.iterations, self.converged)
         return text
 
-    def _call(self, name, point):
-        return _plain(_function(name)(point, *self.args))
+    def _call(self, function, point):
+        return _plain(function(point, *self.args))
 
     # ---- density and distribution function ----------------------------
 
@@ -136,22 +128,22 @@ class nig:
         >>> round(lorvane.nig(1.0, 0.0, 1.0).pdf(0.0), 12)
         0.520803829992
         """
-        return self._call("nig_pdf", x)
+        return self._call(_companion.nig_pdf, x)
 
     def logpdf(self, x):
         """ln of the density at x, finite far beyond where the density
         underflows (-inf at x = +-inf)."""
-        return self._call("nig_logpdf", x)
+        return self._call(_companion.nig_logpdf, x)
 
     def cdf(self, x):
         """P(X <= x), from the lower tail: relative accuracy about 1e-13
         down to 1e-290."""
-        return self._call("nig_cdf", x)
+        return self._call(_companion.nig_cdf, x)
 
     def sf(self, x):
         """P(X > x) = 1 - cdf(x), from the upper tail itself (never as
         1 - cdf), so it keeps its relative accuracy where cdf rounds to 1."""
-        return self._call("nig_sf", x)
+        return self._call(_companion.nig_sf, x)
 
     def logcdf(self, x):
         """ln cdf(x) (-inf where cdf underflows)."""
@@ -169,11 +161,11 @@ class nig:
         """The quantile x with cdf(x) = q, 0 <= q <= 1 (NaN outside).
         A q above 1/2 carries only the absolute precision of a double near
         1: for upper-tail quantiles, use :meth:`isf` with 1 - q."""
-        return self._call("nig_ppf", q)
+        return self._call(_companion.nig_ppf, q)
 
     def isf(self, q):
         """The upper quantile x with sf(x) = q, 0 <= q <= 1 (NaN outside)."""
-        return self._call("nig_isf", q)
+        return self._call(_companion.nig_isf, q)
 
     def median(self):
         """The median, ppf(1/2)."""
@@ -193,11 +185,11 @@ class nig:
 
     def mean(self):
         """E[X] = mu + delta beta / gamma."""
-        return _plain(_function("nig_mean")(*self.args))
+        return _plain(_companion.nig_mean(*self.args))
 
     def var(self):
         """Var[X] = delta alpha^2 / gamma^3."""
-        return _plain(_function("nig_variance")(*self.args))
+        return _plain(_companion.nig_variance(*self.args))
 
     def std(self):
         """The standard deviation, sqrt(var)."""
@@ -207,12 +199,12 @@ class nig:
         """Mean ('m'), variance ('v'), skewness ('s') and excess kurtosis
         ('k'), in the order asked for, as scipy's stats: a tuple, or the
         single value for one letter. The default 'mv' is scipy's."""
-        functions = {"m": "nig_mean", "v": "nig_variance", "s": "nig_skewness",
-                     "k": "nig_excess_kurtosis"}
+        functions = {"m": _companion.nig_mean, "v": _companion.nig_variance,
+                     "s": _companion.nig_skewness, "k": _companion.nig_excess_kurtosis}
         unknown = set(moments) - set(functions)
         if unknown:
             raise ValueError("moments must be letters of 'mvsk', not %r" % (moments,))
-        values = tuple(_plain(_function(functions[m])(*self.args)) for m in moments)
+        values = tuple(_plain(functions[m](*self.args)) for m in moments)
         return values[0] if len(values) == 1 else values
 
     def moment(self, order):
@@ -239,14 +231,14 @@ class nig:
         >>> law.value_at_risk(0.01) == -law.ppf(0.01)
         True
         """
-        return self._call("nig_value_at_risk", p)
+        return self._call(_companion.nig_value_at_risk, p)
 
     def expected_shortfall(self, p):
         """The expected shortfall at level p, 0 < p < 1:
         ``-E[X | X <= ppf(p)]``, the mean loss in the worst fraction p of
         outcomes (at least the value-at-risk), to about 1e-12 of itself.
         NaN outside (0, 1)."""
-        return self._call("nig_expected_shortfall", p)
+        return self._call(_companion.nig_expected_shortfall, p)
 
     # ---- sampling -------------------------------------------------------
 
@@ -334,7 +326,7 @@ class nig:
             if len(start) != 4:
                 raise ValueError("nig.fit: start must be (alpha, beta, delta, mu)")
             cls(*start)  # a law, or the ValueError that says why not
-        result = _function("nig_fit")(np.ascontiguousarray(x), start)
+        result = _companion.nig_fit(np.ascontiguousarray(x), start)
         status = result["status"]
         if status not in (_FIT_OK, _FIT_NOT_CONVERGED):
             raise ValueError("nig.fit: %s (%d values)" % (result["message"], x.size))
@@ -354,7 +346,7 @@ class nig:
         """The log-likelihood of a sample, the sum of ln f(x_i) (-inf
         when a value is infinite). For a law with scalar parameters."""
         x = np.ascontiguousarray(np.asarray(data, dtype=np.float64).ravel())
-        return _function("nig_log_likelihood")(x, *(float(p) for p in self.args))
+        return _companion.nig_log_likelihood(x, *(float(p) for p in self.args))
 
     def to_scipy(self):
         """The same law as a frozen ``scipy.stats.norminvgauss``

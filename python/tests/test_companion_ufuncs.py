@@ -63,8 +63,7 @@ MOMENTS = ["nig_mean", "nig_variance", "nig_skewness", "nig_excess_kurtosis"]
 
 
 def need(c, name):
-    if not hasattr(companion, name):
-        pytest.skip("this build has no %s" % name)
+    assert hasattr(companion, name), "the extension has no %s" % name
     assert name in c.available, "the C library has no lorvane_%s" % name
 
 

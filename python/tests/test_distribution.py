@@ -12,18 +12,11 @@ import os
 import numpy as np
 import pytest
 
-import lorvane
-from lorvane import _companion
-
 pytest.importorskip("lorvane._companion")
+import lorvane  # noqa: E402
 
 REFERENCE = os.path.join(os.path.dirname(__file__), "data", "nig_distribution_reference.csv")
-DAILY = lorvane.nig(55.0, -6.0, 0.011, 0.0016) if hasattr(lorvane, "nig") else None
-
-
-def requires(*names):
-    missing = [n for n in names if not hasattr(_companion, n)]
-    return pytest.mark.skipif(bool(missing), reason="this build has no %s" % ", ".join(missing))
+DAILY = lorvane.nig(55.0, -6.0, 0.011, 0.0016)
 
 
 def reference_rows():
@@ -43,14 +36,12 @@ def rows_of(*functions):
 
 # ---- against mpmath ---------------------------------------------------------
 
-@requires("nig_logpdf")
 @pytest.mark.parametrize("case, function, law, x, expected", rows_of("logpdf"))
 def test_logpdf_against_mpmath(case, function, law, x, expected):
     got = lorvane.nig(*law).logpdf(x)
     assert abs(got - expected) <= 1e-14 * max(abs(expected), 1.0), (got, expected)
 
 
-@requires("nig_cdf", "nig_sf")
 @pytest.mark.parametrize("case, function, law, x, expected", rows_of("cdf", "sf"))
 def test_cdf_and_sf_against_mpmath(case, function, law, x, expected):
     got = getattr(lorvane.nig(*law), function)(x)
@@ -61,7 +52,6 @@ def test_cdf_and_sf_against_mpmath(case, function, law, x, expected):
         assert abs(got - expected) <= 1e-13 * expected, (got, expected, got / expected - 1)
 
 
-@requires("nig_ppf", "nig_isf", "nig_pdf")
 @pytest.mark.parametrize("case, function, law, p, expected", rows_of("ppf", "isf"))
 def test_quantiles_against_mpmath(case, function, law, p, expected):
     law = lorvane.nig(*law)
@@ -74,7 +64,6 @@ def test_quantiles_against_mpmath(case, function, law, p, expected):
         assert law.value_at_risk(p) == -got
 
 
-@requires("nig_expected_shortfall")
 @pytest.mark.parametrize("case, function, law, p, expected", rows_of("expected_shortfall"))
 def test_expected_shortfall_against_mpmath(case, function, law, p, expected):
     got = lorvane.nig(*law).expected_shortfall(p)
@@ -95,7 +84,6 @@ def test_the_reference_covers_the_ranges_users_meet():
 SCIPY_LAWS = [(1.5, 0.3, 1.0, 0.2), (55.0, -6.0, 0.011, 0.0016), (4.0, -3.0, 0.5, 0.1)]
 
 
-@requires("nig_pdf", "nig_cdf", "nig_sf")
 @pytest.mark.parametrize("law", SCIPY_LAWS)
 def test_body_against_scipy(law):
     stats = pytest.importorskip("scipy.stats")
@@ -109,7 +97,6 @@ def test_body_against_scipy(law):
     assert np.allclose(ours.sf(x), theirs.sf(x), rtol=1e-7, atol=1e-12)
 
 
-@requires("nig_mean", "nig_variance", "nig_skewness", "nig_excess_kurtosis")
 @pytest.mark.parametrize("law", SCIPY_LAWS)
 def test_moments_against_scipy(law):
     stats = pytest.importorskip("scipy.stats")
@@ -125,7 +112,6 @@ def test_moments_against_scipy(law):
     assert ours.to_scipy().args == (law[0] * law[2], law[1] * law[2])
 
 
-@requires("nig_cdf", "nig_sf")
 def test_far_tail_where_scipy_fails():
     # scipy's cdf at x = 1500 for this law is 0.127; the truth is
     # 1 - 6.354e-11 (mpmath).
@@ -136,7 +122,6 @@ def test_far_tail_where_scipy_fails():
 
 # ---- quantiles -------------------------------------------------------------
 
-@requires("nig_ppf", "nig_isf", "nig_cdf", "nig_sf", "nig_pdf")
 @pytest.mark.parametrize("law", [(55.0, -6.0, 0.011, 0.0016), (1.0, 0.0, 1.0, 0.0),
                                  (10.0, 9.99, 0.5, 0.0), (0.001, 0.0005, 1.0, 0.0),
                                  (50.0, 10.0, 1e-6, 0.01)])
@@ -157,7 +142,6 @@ def test_quantiles_round_trip_over_the_whole_range(law):
     assert (low, high) == (law.ppf((1 - 0.9) / 2), law.isf((1 - 0.9) / 2))
 
 
-@requires("nig_value_at_risk", "nig_expected_shortfall", "nig_ppf")
 def test_risk_measures():
     p = np.array([0.05, 0.01, 1e-4])
     var, es = DAILY.value_at_risk(p), DAILY.expected_shortfall(p)
@@ -172,7 +156,6 @@ def test_risk_measures():
 
 # ---- the frozen law ----------------------------------------------------------
 
-@requires("nig_pdf", "nig_cdf")
 def test_methods_are_vectorised():
     law = lorvane.nig(15.0, -5.0, 0.5, 0.1)
     assert type(law.pdf(0.0)) is float and type(law.cdf(0)) is float
@@ -215,7 +198,6 @@ def test_samples_have_the_law_s_moments():
     assert np.mean(centred ** 4) - 3 == pytest.approx(kurt, rel=0.15)
 
 
-@requires("nig_cdf")
 def test_samples_follow_the_distribution_function():
     stats = pytest.importorskip("scipy.stats")
     for law in (DAILY, lorvane.nig(1.0, 0.9, 0.2, -1.0), lorvane.nig(0.5, 0.0, 2.0)):
@@ -266,7 +248,6 @@ def standard_errors(law, x):
     return np.sqrt(np.diag(np.linalg.inv(-hessian)))
 
 
-@requires("nig_fit", "nig_log_likelihood")
 @pytest.mark.parametrize("truth", [(55.0, -6.0, 0.011, 0.0016), (2.0, 0.8, 1.5, -0.5)])
 def test_fit_recovers_a_known_law(truth):
     x = lorvane.nig(*truth).rvs(size=20000, random_state=17)
@@ -280,7 +261,6 @@ def test_fit_recovers_a_known_law(truth):
     assert "log_likelihood=" in repr(law)
 
 
-@requires("nig_fit", "nig_log_likelihood")
 def test_fit_reaches_the_maximum_from_any_start_and_beats_scipy():
     stats = pytest.importorskip("scipy.stats")
     x = DAILY.rvs(size=2000, random_state=23)
@@ -300,7 +280,6 @@ def test_fit_reaches_the_maximum_from_any_start_and_beats_scipy():
             assert lorvane.nig(*moved).loglik(x) <= law.log_likelihood
 
 
-@requires("nig_fit")
 @pytest.mark.parametrize("data, message", [
     ([0.01, -0.02, 0.03], "fewer than 4"),
     ([[0.01, 0.02], [0.03, 0.04]], "one-dimensional"),
@@ -313,7 +292,6 @@ def test_fit_refuses_samples_it_cannot_fit(data, message):
         lorvane.nig.fit(data)
 
 
-@requires("nig_fit")
 def test_fit_refuses_a_start_outside_the_law():
     x = DAILY.rvs(size=100, random_state=1)
     with pytest.raises(ValueError, match=r"alpha must exceed \|beta\|"):
@@ -322,7 +300,6 @@ def test_fit_refuses_a_start_outside_the_law():
         lorvane.nig.fit(x, start=(1.0, 0.0, 0.01))
 
 
-@requires("nig_fit")
 def test_fit_takes_lists_and_pandas_series():
     pd = pytest.importorskip("pandas")
     x = DAILY.rvs(size=500, random_state=2)
