@@ -15,7 +15,6 @@ Usage (from the repository, after building the release preset):
     ... examples/fit_returns.py examples/data/sample_returns.csv --column close --prices
 """
 import argparse
-import math
 import sys
 
 import numpy as np

@@ -8,7 +8,6 @@ import threading
 import numpy as np
 import pytest
 
-import lorvane
 from companion_c import Companion, assert_bit_identical, library_path
 
 companion = pytest.importorskip("lorvane._companion")
