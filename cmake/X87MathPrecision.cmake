@@ -3,7 +3,7 @@
 # them at extended precision whatever the calling thread's precision control
 # (special/libm.h). The library must call no other C math function with
 # inexact results there; tests/binary checks that from the objects.
-set(LORVANE_X87_GUARDED_MATH exp log hypot)
+set(LORVANE_X87_GUARDED_MATH exp log hypot erfc)
 
 set(LORVANE_GUARD_X87_MATH OFF)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$"

@@ -1,7 +1,8 @@
-// The C math library's exp, log and hypot, called so that their results
-// depend only on their arguments. The library calls these three through
-// libm::exp, libm::log and libm::hypot, and no other C math function with
-// an inexact result (sqrt compiles to the SSE2 instruction).
+// The C math library's exp, log and hypot (and, for the companion's
+// Black-Scholes functions, erfc), called so that their results depend only
+// on their arguments. The library calls these through libm::exp, libm::log,
+// libm::hypot and libm::erfc, and no other C math function with an inexact
+// result (sqrt compiles to the SSE2 instruction).
 //
 // The library's own arithmetic is SSE2 double and ignores the x87 control
 // word. The C math library of 32-bit x86 and of MinGW-w64 on x86-64,
@@ -99,6 +100,17 @@ inline double hypot(double x, double y) noexcept {
     return result;
 }
 
+// The companion library's Black-Scholes functions need erfc.
+inline double erfc(double x) noexcept {
+    if (__builtin_constant_p(x)) return std::erfc(x);
+    const std::uint16_t caller = x87::controlWord();
+    const std::uint16_t extended = x87::withExtendedPrecision(caller);
+    x87::loadControlWord(extended, x);
+    double result = std::erfc(x);
+    x87::loadControlWord(caller, result);
+    return result;
+}
+
 #elif defined(__GLIBC__) && defined(__x86_64__) && !defined(__clang__)
 
 // glibc's exp and log are wrappers that call the core routine and then set
@@ -128,6 +140,9 @@ inline double log(double x) noexcept {
 inline double hypot(double x, double y) noexcept {
     return std::hypot(x, y);
 }
+inline double erfc(double x) noexcept {
+    return std::erfc(x);
+}
 
 #else
 
@@ -139,6 +154,9 @@ inline double log(double x) noexcept {
 }
 inline double hypot(double x, double y) noexcept {
     return std::hypot(x, y);
+}
+inline double erfc(double x) noexcept {
+    return std::erfc(x);
 }
 
 #endif

@@ -21,15 +21,29 @@
 
 namespace lorvane::detail {
 
+namespace {
+
+// tanh and atanh from the library's guarded exp and log (the C library's
+// run on the x87 unit at the caller's precision on 32-bit x86).
+double tanhOf(double b) noexcept {
+    const double e = libm::exp(-2.0 * std::fabs(b));
+    const double t = (1.0 - e) / (1.0 + e);
+    return b < 0 ? -t : t;
+}
+
+double atanhOf(double y) noexcept { return 0.5 * libm::log((1.0 + y) / (1.0 - y)); }
+
+}  // namespace
+
 CalibrationLaw lawFromParameters(const double (&p)[3]) noexcept {
     const double scale = libm::exp(p[0]);
-    return {0.5 + scale, scale * std::tanh(p[1]) - 0.5, libm::exp(p[2])};
+    return {0.5 + scale, scale * tanhOf(p[1]) - 0.5, libm::exp(p[2])};
 }
 
 void parametersFromLaw(const CalibrationLaw& law, double (&p)[3]) noexcept {
     const double scale = law.alpha - 0.5;
     p[0] = libm::log(scale);
-    p[1] = std::atanh((law.beta + 0.5) / scale);
+    p[1] = atanhOf((law.beta + 0.5) / scale);
     p[2] = libm::log(law.delta);
 }
 
@@ -52,7 +66,7 @@ bool chainResiduals(const Chain& chain, const double (&p)[3], const ChainLimits&
                     double* errors, double* residuals, double* jacobian) {
     const CalibrationLaw law = lawFromParameters(p);
     // d(alpha, beta, delta) / d(a, b, c)
-    const double scale = libm::exp(p[0]), tanhB = std::tanh(p[1]);
+    const double scale = libm::exp(p[0]), tanhB = tanhOf(p[1]);
     const double dAlphaDa = scale, dBetaDa = scale * tanhB, dBetaDb = scale * (1 - tanhB * tanhB);
     const double dDeltaDc = law.delta;
 

@@ -29,9 +29,22 @@ inline DoubleDouble fastTwoSum(double a, double b) noexcept {  // |a| >= |b|
     return {s, b - (s - a)};
 }
 
+// Dekker's split of a double into two halves of 26 bits, whose products are
+// exact in double (SSE2 arithmetic, no contraction): the product's rounding
+// error without fma, which is a slow software routine on 32-bit x86.
+inline void dekkerSplit(double a, double& high, double& low) noexcept {
+    constexpr double splitter = 134217729.0;  // 2^27 + 1
+    const double t = splitter * a;
+    high = t - (t - a);
+    low = a - high;
+}
+
 inline DoubleDouble twoProduct(double a, double b) noexcept {
     const double p = a * b;
-    return {p, std::fma(a, b, -p)};
+    double ah, al, bh, bl;
+    dekkerSplit(a, ah, al);
+    dekkerSplit(b, bh, bl);
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
 inline DoubleDouble ddAdd(DoubleDouble a, DoubleDouble b) noexcept {

@@ -59,7 +59,7 @@ MapAndSlopes lowerMap(double x, double s) noexcept {
 
 double inverseLowerMap(double x, double f) noexcept {
     if (!(f > 0)) return 0.0;
-    return std::fabs(x / (sqrtThree * inverseNormalCdf(std::cbrt(f / (twoPiOverSqrt27 * std::fabs(x))))));
+    return std::fabs(x / (sqrtThree * inverseNormalCdf(libm::exp(libm::log(f / (twoPiOverSqrt27 * std::fabs(x))) / 3.0))));
 }
 
 MapAndSlopes upperMap(double x, double s) noexcept {

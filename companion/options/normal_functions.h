@@ -50,7 +50,7 @@ inline double erfcx(double u) noexcept {
     }
     if (u < 26.0) {
         const DoubleDouble square = twoProduct(u, u);
-        return (libm::exp(square.hi) * (1.0 + square.lo)) * std::erfc(u);
+        return (libm::exp(square.hi) * (1.0 + square.lo)) * libm::erfc(u);
     }
     // 1 / (sqrt(pi) (u + (1/2) / (u + 1 / (u + (3/2) / (u + 2 / (u + ...)))))).
     double tail = u;
@@ -60,7 +60,7 @@ inline double erfcx(double u) noexcept {
 
 // Phi(y), from erfc (the lower tail keeps its relative accuracy).
 inline double normalCdf(double y) noexcept {
-    return 0.5 * std::erfc(-y * oneOverSqrtTwo);
+    return 0.5 * libm::erfc(-y * oneOverSqrtTwo);
 }
 
 inline double normalPdf(double y) noexcept {

@@ -36,7 +36,8 @@ namespace lorvane::detail {
 inline double blackGaussianFactor(double x, double s, double xLow = 0.0) noexcept {
     if (!(s > 0)) return s == 0 ? (x == 0 ? 1.0 : 0.0) : s;
     const double h = x / s;
-    const double hLow = (std::fma(-h, s, x) + xLow) / s;  // (x + xLow)/s = h + hLow
+    const DoubleDouble hs = twoProduct(h, s);
+    const double hLow = (((x - hs.hi) - hs.lo) + xLow) / s;  // (x + xLow)/s = h + hLow
     const double t = 0.5 * s;
     DoubleDouble e = twoProduct(h, h);
     e.lo += 2.0 * h * hLow;
