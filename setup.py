@@ -1,8 +1,9 @@
-"""Builds the extension lorvane._ufuncs with the library's own CMake build.
+"""Builds the extensions lorvane._ufuncs and lorvane._companion with the
+library's own CMake build.
 
 The metadata is in pyproject.toml. The extension is configured and built by
-CMake (target lorvane_ufuncs: the ufuncs linking the static library, with
-the library's numerics options) in setuptools' temporary directory, and
+CMake (targets lorvane_ufuncs and lorvane_companion_ufuncs: the ufuncs
+linking the static libraries, with the library's numerics options) in setuptools' temporary directory, and
 copied where setuptools expects it. CMake's output is shown as it runs, so
 a failure shows its cause; the two usual ones, a Python without NumPy and
 missing Python headers, are named before CMake starts (NumPy as soon as
@@ -51,6 +52,10 @@ def check_python_headers():
             "(Debian/Ubuntu: sudo apt-get install python3-dev) and build again." % include)
 
 
+# Each extension module and the CMake target that builds it.
+CMAKE_TARGETS = {"lorvane._ufuncs": "lorvane_ufuncs", "lorvane._companion": "lorvane_companion_ufuncs"}
+
+
 class CMakeBuildExt(build_ext):
     def build_extension(self, ext):
         check_python_headers()
@@ -68,14 +73,15 @@ class CMakeBuildExt(build_ext):
             "-DLORVANE_REQUIRE_PYTHON_EXTENSION=ON",
             "-DPython3_EXECUTABLE=" + sys.executable,
         ]
-        build = ["cmake", "--build", build_dir, "--target", "lorvane_ufuncs"]
+        build = ["cmake", "--build", build_dir, "--target", CMAKE_TARGETS[ext.name]]
         if not os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL"):
             build += ["--parallel", str(os.cpu_count() or 1)]
         for command in (configure, build):
             print(" ".join(command), flush=True)
             if subprocess.call(command) != 0:
                 raise BuildError("lorvane: '%s' failed; its output above says why." % " ".join(command[:2]))
-        built = glob.glob(os.path.join(build_dir, "python", "lorvane", "_ufuncs*" + (
+        module = ext.name.rsplit(".", 1)[1]
+        built = glob.glob(os.path.join(build_dir, "python", "lorvane", module + "*" + (
             sysconfig.get_config_var("EXT_SUFFIX") or ".so")))
         if len(built) != 1:
             raise BuildError("lorvane: CMake built no single extension in %s (found %s)" % (
@@ -90,6 +96,6 @@ class CMakeBuildExt(build_ext):
 check_numpy()
 
 setup(
-    ext_modules=[Extension("lorvane._ufuncs", sources=[])],
+    ext_modules=[Extension(name, sources=[]) for name in CMAKE_TARGETS],
     cmdclass={"build_ext": CMakeBuildExt},
 )

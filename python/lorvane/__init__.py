@@ -370,3 +370,11 @@ def safe_upper(alpha, beta, delta, mu, T, tol=SAFE_UPPER_TOL, *, out=None):
 
 
 del _load_backend
+
+# The companion library (the extension lorvane._companion): the law as a
+# distribution, and options.
+if ufuncs is not None:
+    from .distribution import nig
+    from .options import call, put, greeks, implied_vol, calibrate, CalibrationResult, QuoteWarning
+    __all__ += ["nig", "call", "put", "greeks", "implied_vol", "calibrate", "CalibrationResult",
+                "QuoteWarning"]
