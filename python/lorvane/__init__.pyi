@@ -51,3 +51,10 @@ def safe_upper(alpha: float, beta: float, delta: float, mu: float, T: float, tol
 @overload
 def safe_upper(alpha: ArrayLike, beta: ArrayLike, delta: ArrayLike, mu: ArrayLike, T: ArrayLike,
                tol: ArrayLike = ..., *, out: Optional[_Array] = ...) -> Union[float, _Array]: ...
+
+# The companion library's law and options (typed in their own modules).
+from . import distribution as distribution, options as options
+from .distribution import nig as nig
+from .options import (CalibrationResult as CalibrationResult, QuoteWarning as QuoteWarning,
+                      calibrate as calibrate, call as call, greeks as greeks, implied_vol as implied_vol,
+                      put as put)

@@ -30,6 +30,9 @@ ARGUMENTS = {
     "safe_upper": (15.0, -5.0, 0.5, 0.187, 1.0, 1e-10),
 }
 PUBLIC = set(PARAMETERS) | {"SAFE_UPPER_TOL", "backend", "library_path", "ufuncs", "ctypes_binding"}
+# The companion's law and options, and the modules they come from.
+PUBLIC |= {"nig", "call", "put", "greeks", "implied_vol", "calibrate", "CalibrationResult", "QuoteWarning",
+           "distribution", "options"}
 STUB = os.path.join(os.path.dirname(lorvane.__file__), "__init__.pyi")
 
 
