@@ -3,6 +3,7 @@
 // The module is loaded at run time and its functions bound by name, as a
 // host program does; the worked-out inputs (martingale drift, safe upper
 // limit), which the module does not export, come from the static library.
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "book_pricer.h"
 #include "lorvane.h"
 #include "lorvane_inputs.h"
+#include "module/exports.h"
 #include "module/module_loader.h"
 #include "option_table.h"
 
@@ -31,39 +33,51 @@ namespace {
 
 using lorvane::tools::Module;
 
-typedef double(LORVANE_CALL* Function1)(double);
-typedef double(LORVANE_CALL* Function5)(double, double, double, double, double);
-typedef lorvane::tools::CallPrice Function9;
+using lorvane::module::Export;
 
 constexpr int exitUsage = 2;
 constexpr int exitModule = 3;
 
-const char* const usageText =
-    "usage: lorvane FUNCTION ARG...\n"
-    "       lorvane price [--threads N] [--tol TOL] FILE.csv   (or - for standard input)\n"
-    "\n"
-    "functions (one result per line, 17 significant digits):\n"
-    "  cdfN X...                                  standard normal distribution function\n"
-    "  BesselK1 X...                              modified Bessel function K1\n"
-    "  pdfNIG X ALPHA BETA DELTA MU               NIG density at X\n"
-    "  theIntegrand_BS_style ALPHA BETA DELTA MU X  NIG kernel K1(alpha q) e^(beta x) / q\n"
-    "  NIG_Call_BS_style S K T R ALPHA BETA DELTA MU UPPER\n"
-    "                                             European call price under NIG\n"
-    "  martingale_mu R ALPHA BETA DELTA           drift making the discounted price a martingale\n"
-    "  safe_upper ALPHA BETA DELTA MU T [TOL]     smallest upper leaving at most TOL (default 1e-12)\n"
-    "                                             of the horizon and tilted laws beyond it\n"
-    "\n"
-    "price reads CSV whose header names the columns S,K,T,r,alpha,beta,delta and\n"
-    "optionally mu and upper, in any order among other columns, and writes every\n"
-    "row back in its order with a price column (a price column present is\n"
-    "replaced). Missing mu and upper are worked out (martingale_mu, safe_upper\n"
-    "with TOL) and written before the price. --threads N prices on N threads\n"
-    "(default: every core). Progress goes to stderr when it is a terminal.\n"
-    "The module is taken from $LORVANE_LIBRARY, else from beside this program,\n"
-    "else from the system's library path.\n";
+// The usage text: the module's functions from its export list (a function
+// of one argument takes several, each evaluated), then the worked-out inputs
+// and the book pricer.
+std::string makeUsageText() {
+    constexpr std::size_t descriptionColumn = 45;
+    std::string text =
+        "usage: lorvane FUNCTION ARG...\n"
+        "       lorvane price [--threads N] [--tol TOL] FILE.csv   (or - for standard input)\n"
+        "\n"
+        "functions (one result per line, 17 significant digits):\n";
+    for (const Export& e : lorvane::module::exports) {
+        std::string line = std::string("  ") + e.name + " ";
+        for (const char* c = e.arity == 1 ? "X..." : e.arguments; *c; ++c)
+            if (*c != ',') line += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        if (line.size() < descriptionColumn)
+            line.resize(descriptionColumn, ' ');
+        else
+            line += "\n" + std::string(descriptionColumn, ' ');
+        text += line + e.description + "\n";
+    }
+    text +=
+        "  martingale_mu R ALPHA BETA DELTA           drift making the discounted price a martingale\n"
+        "  safe_upper ALPHA BETA DELTA MU T [TOL]     smallest upper leaving at most TOL (default 1e-12)\n"
+        "                                             of the horizon and tilted laws beyond it\n"
+        "\n"
+        "price reads CSV whose header names the columns S,K,T,r,alpha,beta,delta and\n"
+        "optionally mu and upper, in any order among other columns, and writes every\n"
+        "row back in its order with a price column (a price column present is\n"
+        "replaced). Missing mu and upper are worked out (martingale_mu, safe_upper\n"
+        "with TOL) and written before the price. --threads N prices on N threads\n"
+        "(default: every core). Progress goes to stderr when it is a terminal.\n"
+        "The module is taken from $LORVANE_LIBRARY, else from beside this program,\n"
+        "else from the system's library path.\n";
+    return text;
+}
+
+const std::string usageText = makeUsageText();
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "lorvane: %s\n%s", message.c_str(), usageText);
+    std::fprintf(stderr, "lorvane: %s\n%s", message.c_str(), usageText.c_str());
     return exitUsage;
 }
 
@@ -90,19 +104,6 @@ bool parseArguments(int argc, char** argv, int first, std::vector<double>& value
     return true;
 }
 
-struct FunctionEntry {
-    const char* name;
-    int arity;  // 0: one or more single arguments, each evaluated
-};
-
-constexpr FunctionEntry functions[] = {
-    {"cdfN", 0},
-    {"BesselK1", 0},
-    {"pdfNIG", 5},
-    {"theIntegrand_BS_style", 5},
-    {"NIG_Call_BS_style", 9},
-};
-
 // The worked-out inputs, from the static library.
 int evaluateInput(const std::string& name, const std::vector<double>& a) {
     const double v = name == "martingale_mu"
@@ -127,23 +128,16 @@ void* bindOrReport(const Module& module, const char* name) {
     return f;
 }
 
-int evaluate(const FunctionEntry& entry, const std::vector<double>& args) {
+// Evaluates an export of the module: a function of one argument at each
+// argument in turn, any other once.
+int evaluate(const Export& entry, const std::vector<double>& args) {
     Module module;
     if (!openModule(module)) return exitModule;
     void* symbol = bindOrReport(module, entry.name);
     if (!symbol) return exitModule;
-    if (entry.arity == 0) {
-        const auto f = reinterpret_cast<Function1>(symbol);
-        for (double x : args) std::printf("%s\n", formatValue(f(x)).c_str());
-    } else if (entry.arity == 5) {
-        const auto f = reinterpret_cast<Function5>(symbol);
-        std::printf("%s\n", formatValue(f(args[0], args[1], args[2], args[3], args[4])).c_str());
-    } else {
-        const auto f = reinterpret_cast<Function9>(symbol);
-        std::printf("%s\n", formatValue(f(args[0], args[1], args[2], args[3], args[4], args[5],
-                                          args[6], args[7], args[8]))
-                                .c_str());
-    }
+    const std::size_t calls = entry.arity == 1 ? args.size() : 1;
+    for (std::size_t k = 0; k < calls; ++k)
+        std::printf("%s\n", formatValue(lorvane::module::call(symbol, entry.arity, &args[k])).c_str());
     return 0;
 }
 
@@ -189,7 +183,7 @@ int priceTable(const std::string& source, lorvane::tools::BookSettings settings)
 
     Module module;
     if (!openModule(module)) return exitModule;
-    const auto call = reinterpret_cast<Function9>(bindOrReport(module, "NIG_Call_BS_style"));
+    const auto call = reinterpret_cast<lorvane::tools::CallPrice>(bindOrReport(module, "NIG_Call_BS_style"));
     if (!call) return exitModule;
     settings.progress = isatty(fileno(stderr)) != 0;
     if (!lorvane::tools::priceBook(again, stdout, call, rows, settings, error)) {
@@ -247,7 +241,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usageError("no command given");
     const std::string command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") {
-        std::fputs(usageText, stdout);
+        std::fputs(usageText.c_str(), stdout);
         return 0;
     }
     if (command == "price") {
@@ -267,12 +261,12 @@ int main(int argc, char** argv) {
         if (!parseArguments(argc, argv, 2, args, error)) return usageError(error);
         return evaluateInput(command, args);
     }
-    for (const auto& entry : functions) {
+    for (const Export& entry : lorvane::module::exports) {
         if (command != entry.name) continue;
-        const int given = argc - 2;
-        if (entry.arity == 0 && given < 1)
+        const std::size_t given = static_cast<std::size_t>(argc - 2);
+        if (entry.arity == 1 && given < 1)
             return usageError(command + " takes one or more arguments");
-        if (entry.arity != 0 && given != entry.arity)
+        if (entry.arity != 1 && given != entry.arity)
             return usageError(command + " takes " + std::to_string(entry.arity) +
                               " arguments, got " + std::to_string(given));
         std::vector<double> args;

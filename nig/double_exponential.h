@@ -25,9 +25,24 @@
 
 #include <cmath>
 
+#include "nig/function_set.h"
 #include "special/libm.h"
 
 namespace lorvane::detail {
+
+// The rule's parameters: the integrand is taken to fall to epsilon of its
+// size at the ends of the tau span the base step divides, and the step is
+// halved at most until the eighth pass.
+inline constexpr double doubleExponentialEpsilon = 1e-17;
+inline constexpr double doubleExponentialBaseStepFactor = 8.5;
+inline constexpr int doubleExponentialMaxPasses = 8;
+
+// The base step in tau (0.2117...): about 8.5 steps across the span
+// ln(1/epsilon) + 1 over which the transformed integrand falls from 1 to
+// epsilon. The first pass's nodes lie this far apart.
+inline double doubleExponentialBaseStep() noexcept {
+    return doubleExponentialBaseStepFactor / (1.0 - libm::log(doubleExponentialEpsilon));
+}
 
 struct DoubleExponentialSum {
     double stepTimesSum;  // h * sum: the integral, before any constant factor
@@ -49,9 +64,9 @@ struct DoubleExponentialSums {
 // The integrand is called as f(x, wanted, values) for the centre and as
 // f.pair(xLow, xHigh, wanted, low, high) for the two nodes of a pair: it
 // stores in values[i] (low[i], high[i]) the value of function i at x (xLow,
-// xHigh) for every i whose bit (1 << i) is set in wanted, and may leave the
+// xHigh) for every i the FunctionSet wanted contains, and may leave the
 // others alone; a pair evaluates its lower node first. It also answers
-// f.stopRequests(), a bit set of the functions whose integral is no longer
+// f.stopRequests(), the set of the functions whose integral is no longer
 // wanted; the rule asks after the centre and after every pair and from then
 // on neither evaluates nor sums those functions (this is how an evaluation
 // that finds it cannot be trusted ends its run at once). For every other
@@ -61,19 +76,15 @@ template <int N, class Integrand>
 inline DoubleExponentialSums<N> doubleExponentialSums(Integrand&& f, double lower,
                                                       double upper) noexcept {
     static_assert(N >= 1 && N <= 8, "one to eight functions");
-    constexpr double epsilon = 1e-17;
-    constexpr double baseStepFactor = 8.5;
-    constexpr int passCap = 256;
     constexpr double halfPi = 1.5707963267948966;
     constexpr double pi = 3.141592653589793;
-    constexpr unsigned all = (1u << N) - 1u;
+    constexpr FunctionSet all = FunctionSet::firstOf(N);
 
     // ln(1/epsilon) + 1 is the span of tau over which the transformed
-    // integrand falls from 1 to epsilon; the base step puts about 8.5 steps
-    // across it.
-    const double lnSpan = 1.0 - libm::log(epsilon);
-    const double nodeTol = std::sqrt(epsilon);
-    const double hBase = baseStepFactor / lnSpan;
+    // integrand falls from 1 to epsilon.
+    const double lnSpan = 1.0 - libm::log(doubleExponentialEpsilon);
+    const double nodeTol = std::sqrt(doubleExponentialEpsilon);
+    const double hBase = doubleExponentialBaseStep();
     const double growth = libm::exp(hBase);
     const double shrink = 1.0 / growth;
     const double tailFactor = libm::exp(-(shrink * lnSpan));
@@ -82,11 +93,11 @@ inline DoubleExponentialSums<N> doubleExponentialSums(Integrand&& f, double lowe
     const double width = upper - lower;
     double sum[N], plainSum[N], bound[N], passTol[N], prevSum[N], prevPlainSum[N];
     double low[N], high[N];
-    unsigned active = all;
+    FunctionSet active = all;
     f((lower + upper) * 0.5, active, low);
-    const unsigned stoppedAtCentre = f.stopRequests() & all;
+    const FunctionSet stoppedAtCentre = f.stopRequests().common(all);
     for (int i = 0; i < N; ++i) {
-        out.stopped[i] = (stoppedAtCentre >> i) & 1u;
+        out.stopped[i] = stoppedAtCentre.contains(i);
         plainSum[i] = low[i] * (width * 0.25);
         sum[i] = plainSum[i] * pi;
         // Absolute size of the terms, built in the first pass only: a node
@@ -94,11 +105,11 @@ inline DoubleExponentialSums<N> doubleExponentialSums(Integrand&& f, double lowe
         bound[i] = std::fabs(sum[i]) * tailFactor;
         passTol[i] = 0.0;
     }
-    active &= ~stoppedAtCentre;
+    active.erase(stoppedAtCentre);
     double h = hBase + hBase;
-    int m = 1;
+    int pass = 1;
 
-    while (active != 0u) {
+    while (!active.empty()) {
         for (int i = 0; i < N; ++i) {
             prevSum[i] = sum[i];
             prevPlainSum[i] = plainSum[i];
@@ -108,37 +119,37 @@ inline DoubleExponentialSums<N> doubleExponentialSums(Integrand&& f, double lowe
             const double e = libm::exp(t);
             double up = e * halfPi;
             double down = halfPi / e;
-            unsigned walking = active;
+            FunctionSet walking = active;
             do {
                 const double frac = 1.0 / (libm::exp(up - down) + 1.0);
                 const double dist = frac * width;
                 const double wt = (1.0 - frac) * dist;
                 f.pair(dist + lower, upper - dist, walking, low, high);
-                const unsigned stop = f.stopRequests() & walking;
-                walking &= ~stop;
-                active &= ~stop;
+                const FunctionSet stop = f.stopRequests().common(walking);
+                walking.erase(stop);
+                active.erase(stop);
                 for (int i = 0; i < N; ++i) {
-                    out.stopped[i] = out.stopped[i] || ((stop >> i) & 1u);
-                    if (!((walking >> i) & 1u)) continue;
+                    out.stopped[i] = out.stopped[i] || stop.contains(i);
+                    if (!walking.contains(i)) continue;
                     const double fLow = low[i] * wt;
                     const double fHigh = high[i] * wt;
                     const double s = fLow + fHigh;
                     plainSum[i] = s + plainSum[i];
                     sum[i] = (up + down) * s + sum[i];
                     const double pairBound = (std::fabs(fHigh) + std::fabs(fLow)) * (up + down);
-                    if (m == 1) bound[i] = pairBound * tailFactor + bound[i];
-                    if (!(pairBound > bound[i] || frac > nodeTol)) walking &= ~(1u << i);
+                    if (pass == 1) bound[i] = pairBound * tailFactor + bound[i];
+                    if (!(pairBound > bound[i] || frac > nodeTol)) walking.erase(i);
                 }
                 up = up * growth;
                 down = down * shrink;
-            } while (walking != 0u);
+            } while (!walking.empty());
             t = t + h;
-        } while (t < hBase && active != 0u);
+        } while (t < hBase && !active.empty());
 
         for (int i = 0; i < N; ++i) {
-            if (!((active >> i) & 1u)) continue;
+            if (!active.contains(i)) continue;
             double change;
-            if (m == 1) {
+            if (pass == 1) {
                 passTol[i] = ((bound[i] / tailFactor) * hBase) * nodeTol;
                 change = (passTol[i] + passTol[i]) + 1.0;
             } else {
@@ -149,13 +160,13 @@ inline DoubleExponentialSums<N> doubleExponentialSums(Integrand&& f, double lowe
                          h;
             }
             ++out.passes[i];
-            if (!(change > passTol[i] && m + m < passCap)) {
+            if (!(change > passTol[i] && pass < doubleExponentialMaxPasses)) {
                 out.stepTimesSum[i] = (h * 0.5) * sum[i];
-                active &= ~(1u << i);
+                active.erase(i);
             }
         }
         h = h * 0.5;
-        m = m + m;
+        ++pass;
     }
     return out;
 }
@@ -166,15 +177,15 @@ inline DoubleExponentialSum doubleExponentialSum(Integrand&& f, double lower,
                                                  double upper) noexcept {
     struct One {
         Integrand& f;
-        void operator()(double x, unsigned wanted, double* values) const {
-            if (wanted & 1u) values[0] = f(x);
+        void operator()(double x, FunctionSet wanted, double* values) const {
+            if (wanted.contains(0)) values[0] = f(x);
         }
-        void pair(double xLow, double xHigh, unsigned wanted, double* low, double* high) const {
-            if (!(wanted & 1u)) return;
+        void pair(double xLow, double xHigh, FunctionSet wanted, double* low, double* high) const {
+            if (!wanted.contains(0)) return;
             low[0] = f(xLow);
             high[0] = f(xHigh);
         }
-        unsigned stopRequests() const { return 0u; }
+        FunctionSet stopRequests() const { return {}; }
     };
     const DoubleExponentialSums<1> r = doubleExponentialSums<1>(One{f}, lower, upper);
     return {r.stepTimesSum[0], r.passes[0]};

@@ -23,12 +23,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "nig/nig_law.h"
 #include "special/bessel_k1.h"
 #include "special/libm.h"
 
 namespace lorvane::detail {
-
-inline constexpr double invPi = 0.3183098861837907;
 
 // A positive finite double of full precision: not zero, not subnormal, not
 // infinite, not NaN, not negative. On the bit pattern, so that a run of
@@ -50,15 +49,6 @@ inline bool isNormalDouble(double v) noexcept {
 template <class... Tests>
 inline bool allOf(Tests... tests) noexcept {
     return (static_cast<unsigned>(tests) & ...) != 0u;
-}
-
-// Whether (alpha, beta, delta, mu) is a law: alpha > |beta|, delta > 0, all
-// finite (false for NaN). Only for such laws, at finite points, does a factor
-// out of range call for the evaluation with combined exponents; everything
-// else keeps the plain arithmetic's NaN or infinity.
-inline bool nigLawInDomain(double alpha, double beta, double delta, double mu) noexcept {
-    return alpha > std::fabs(beta) && delta > 0 && alpha <= DBL_MAX && delta <= DBL_MAX &&
-           std::isfinite(mu);
 }
 
 // What an evaluation tells about its factors and partial products: nothing
@@ -112,7 +102,7 @@ inline double nigKernelFromFactors(double k, double tilt, double q,
 // exp(delta gamma - beta mu), the constant factor of the density that the
 // kernel leaves out; NaN when alpha < |beta|.
 inline double nigLevelExponent(double alpha, double beta, double delta, double mu) noexcept {
-    return std::sqrt(alpha * alpha - beta * beta) * delta - beta * mu;
+    return nigGammaFromSquares(alpha, beta) * delta - beta * mu;
 }
 
 inline double nigLevelFactor(double alpha, double beta, double delta, double mu) noexcept {

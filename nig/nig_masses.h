@@ -77,17 +77,17 @@ template <int N, class Work>
 struct PlainKernels {
     double alpha, delta, mu;
     const double* betas;
-    unsigned checked;  // bit set of the laws whose factors are watched
+    FunctionSet checked;  // the laws whose factors are watched
     const Work& work;
-    unsigned stops = 0;
+    FunctionSet stops{};
 
     // The tilts of both nodes first, then both nodes' distances and K1
     // values, which are independent and overlap, with no call in between
     // for the common regions of K1.
-    void pair(double xLow, double xHigh, unsigned wanted, double* low, double* high) {
-        double tiltLow[N], tiltHigh[N];
+    void pair(double xLow, double xHigh, FunctionSet wanted, double* low, double* high) {
+        double tiltLow[N] = {}, tiltHigh[N] = {};
         for (int i = 0; i < N; ++i) {
-            if (!((wanted >> i) & 1u)) continue;
+            if (!wanted.contains(i)) continue;
             tiltLow[i] = libm::exp(xLow * betas[i]);
             tiltHigh[i] = libm::exp(xHigh * betas[i]);
         }
@@ -101,31 +101,31 @@ struct PlainKernels {
         kernels(rHigh.q, kHigh, tiltHigh, wanted, high);
     }
 
-    void operator()(double x, unsigned wanted, double* values) {
-        double tilts[N];
+    void operator()(double x, FunctionSet wanted, double* values) {
+        double tilts[N] = {};
         for (int i = 0; i < N; ++i)
-            if ((wanted >> i) & 1u) tilts[i] = libm::exp(x * betas[i]);
+            if (wanted.contains(i)) tilts[i] = libm::exp(x * betas[i]);
         const NigDistance r = nigDistance(alpha, delta, mu, x);
         const double k = besselK1(r.z);
         work.besselEvaluation();
         kernels(r.q, k, tilts, wanted, values);
     }
 
-    void kernels(double q, double k, const double* tilts, unsigned wanted, double* values) {
+    void kernels(double q, double k, const double* tilts, FunctionSet wanted, double* values) {
         for (int i = 0; i < N; ++i) {
-            if (!((wanted >> i) & 1u)) continue;
+            if (!wanted.contains(i)) continue;
             work.kernelEvaluation();
-            if (checked != 0u && ((checked >> i) & 1u)) {
+            if (!checked.empty() && checked.contains(i)) {
                 bool normal = true;
                 values[i] = nigKernelFromFactors(k, tilts[i], q, PositiveNormalWatch{normal});
-                if (!normal) stops |= 1u << i;
+                if (!normal) stops.insert(i);
             } else {
                 values[i] = nigKernelFromFactors(k, tilts[i], q, IgnoreFactors{});
             }
         }
     }
 
-    unsigned stopRequests() const { return stops; }
+    FunctionSet stopRequests() const { return stops; }
 };
 
 // The combined-exponent kernels of N laws at one node, the density divided
@@ -139,28 +139,28 @@ struct CombinedKernels {
     const double* deltaGamma;
     const Work& work;
 
-    void operator()(double x, unsigned wanted, double* values) const {
+    void operator()(double x, FunctionSet wanted, double* values) const {
         const NigCombinedDistance r = nigCombinedDistance(alpha, delta, mu, x);
         work.besselEvaluation();
         for (int i = 0; i < N; ++i) {
-            if (!((wanted >> i) & 1u)) continue;
+            if (!wanted.contains(i)) continue;
             work.kernelEvaluation();
             values[i] = nigCombinedFromParts(
                 r, nigDensityExcessExponent(alpha, betas[i], delta, gammaSquared[i], deltaGamma[i],
                                             r));
         }
     }
-    void pair(double xLow, double xHigh, unsigned wanted, double* low, double* high) const {
+    void pair(double xLow, double xHigh, FunctionSet wanted, double* low, double* high) const {
         (*this)(xLow, wanted, low);
         (*this)(xHigh, wanted, high);
     }
-    unsigned stopRequests() const { return 0u; }
+    FunctionSet stopRequests() const { return {}; }
 };
 
 // The density's constant factor (alpha delta / pi) exp(delta gamma - beta mu),
 // level being the exponential, applied once to the finished sum h * sum.
 inline double massFromSum(double hSum, double level, double alpha, double delta) noexcept {
-    return (((hSum * level) * alpha) * delta) * invPi;
+    return nigTimesNormalisingFactor(hSum * level, alpha, delta);
 }
 
 // The masses of (alpha, betas[i], delta, mu) over [lower, upper].
@@ -170,32 +170,35 @@ inline void nigMassesOverInterval(double alpha, const double (&betas)[N], double
                                   const Work& work = {}) noexcept {
     static_assert(N == 1 || N == 2, "one law, or a law and its tilt");
     MassPlan plans[N];
-    unsigned onPlain = 0, checked = 0, onCombined = 0;
+    FunctionSet onPlain, checked, onCombined;
     for (int i = 0; i < N; ++i) {
         plans[i] = planMass(alpha, betas[i], delta, mu, lower, upper);
         if (plans[i].route == MassRoute::combined)
-            onCombined |= 1u << i;
+            onCombined.insert(i);
         else
-            onPlain |= 1u << i;
-        if (plans[i].route == MassRoute::checked) checked |= 1u << i;
+            onPlain.insert(i);
+        if (plans[i].route == MassRoute::checked) checked.insert(i);
     }
 
-    if (onPlain != 0u) {
+    if (!onPlain.empty()) {
         double walked[N];
-        unsigned walking = 0;
+        int walking = 0;
         for (int i = 0; i < N; ++i)
-            if ((onPlain >> i) & 1u) walked[walking++] = betas[i];
-        // The laws on the plain kernel, packed: bit j of the packed sets is
-        // the j-th of them.
-        unsigned packedChecked = 0;
+            if (onPlain.contains(i)) walked[walking++] = betas[i];
+        // The laws on the plain kernel, packed: member j of the packed set
+        // is the j-th of them.
+        FunctionSet packedChecked;
         for (int i = 0, j = 0; i < N; ++i)
-            if ((onPlain >> i) & 1u) packedChecked |= ((checked >> i) & 1u) << j++;
+            if (onPlain.contains(i)) {
+                if (checked.contains(i)) packedChecked.insert(j);
+                ++j;
+            }
         const auto finish = [&](const auto& sums) {
             for (int i = 0, j = 0; i < N; ++i) {
-                if (!((onPlain >> i) & 1u)) continue;
+                if (!onPlain.contains(i)) continue;
                 const double mass = massFromSum(sums.stepTimesSum[j], plans[i].level, alpha, delta);
                 if (sums.stopped[j] || (!std::isfinite(mass) && plans[i].inDomain))
-                    onCombined |= 1u << i;
+                    onCombined.insert(i);
                 else
                     masses[i] = mass;
                 ++j;
@@ -212,11 +215,11 @@ inline void nigMassesOverInterval(double alpha, const double (&betas)[N], double
         }
     }
 
-    if (onCombined != 0u) {
+    if (!onCombined.empty()) {
         double walked[N], gammaSquared[N], deltaGamma[N];
-        unsigned walking = 0;
+        int walking = 0;
         for (int i = 0; i < N; ++i) {
-            if (!((onCombined >> i) & 1u)) continue;
+            if (!onCombined.contains(i)) continue;
             walked[walking] = betas[i];
             gammaSquared[walking] = nigGammaSquared(alpha, betas[i]);
             deltaGamma[walking] = delta * std::sqrt(gammaSquared[walking]);
@@ -224,8 +227,8 @@ inline void nigMassesOverInterval(double alpha, const double (&betas)[N], double
         }
         const auto finish = [&](const auto& sums) {
             for (int i = 0, j = 0; i < N; ++i)
-                if ((onCombined >> i) & 1u)
-                    masses[i] = ((sums.stepTimesSum[j++] * alpha) * delta) * invPi;
+                if (onCombined.contains(i))
+                    masses[i] = nigTimesNormalisingFactor(sums.stepTimesSum[j++], alpha, delta);
         };
         if (walking == 1) {
             finish(doubleExponentialSums<1>(

@@ -24,10 +24,19 @@
 
 #include <cmath>
 
+#include "nig/double_exponential.h"
 #include "nig/nig_kernel.h"
+#include "nig/nig_law.h"
 #include "special/libm.h"
 
 namespace lorvane::detail {
+
+// The rule's base step in tau, doubleExponentialBaseStep() = 0.21174, with
+// a margin of 0.08 %: the first pass's node spacing this test measures. The
+// value stays as written because every cut of an interval, and so the bits
+// of the prices, follow from it; the test suite checks that it stays within
+// 0.1 % above the rule's step.
+inline constexpr double nigPeakTestStep = 0.2119;
 
 struct NigPeak {
     double offset;  // about the mode less mu
@@ -43,8 +52,8 @@ struct NigPeak {
 // near-normal law, near mu for a Cauchy-like core. NaN for a law outside
 // its domain.
 inline NigPeak nigPeak(double alpha, double beta, double delta) noexcept {
-    const double gamma = std::sqrt((alpha - beta) * (alpha + beta));
-    const double sd = alpha * std::sqrt(delta / gamma) / gamma;
+    const double gamma = nigGamma(alpha, beta);
+    const double sd = nigStandardDeviation(alpha, delta, gamma);
     const double q = delta * (alpha / gamma);  // q at the mean
     const double z = alpha * q;
     const double offset = (beta * q) / (alpha * (z / (z + 0.5)) + 2.0 / q);
@@ -56,7 +65,7 @@ inline NigPeak nigPeak(double alpha, double beta, double delta) noexcept {
 // inside the interval (it is then at or beyond an end, where the nodes
 // crowd), NaN when an argument is.
 inline double nigPeakSpacing(const NigPeak& peak, double lower, double upper) noexcept {
-    constexpr double firstStep = 0.2119;  // the rule's base step in tau, rounded up
+    constexpr double firstStep = nigPeakTestStep;
     constexpr double pi = 3.141592653589793;
     const double lo = std::fmin(lower, upper), hi = std::fmax(lower, upper);
     const double left = peak.offset - lo, right = hi - peak.offset;

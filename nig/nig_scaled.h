@@ -63,10 +63,6 @@ inline NigExponentParts nigExponentParts(double alpha, double beta, double gamma
     return {alpha * q - beta * d, alpha * d - beta * q};
 }
 
-inline double nigGammaSquared(double alpha, double beta) noexcept {
-    return (alpha - beta) * (alpha + beta);
-}
-
 // The parts of the combined form that depend on the point but not on beta:
 // d = x - mu, q, z = alpha q and the scaled Bessel function K1(z) e^z.
 struct NigCombinedDistance {
@@ -111,9 +107,8 @@ inline double nigScaledDensity(double x, double alpha, double beta, double delta
                                double mu) noexcept {
     const double gammaSquared = nigGammaSquared(alpha, beta);
     const double deltaGamma = delta * std::sqrt(gammaSquared);
-    return ((nigScaledKernel(alpha, beta, delta, mu, gammaSquared, deltaGamma, x) * alpha) *
-            delta) *
-           invPi;
+    return nigTimesNormalisingFactor(nigScaledKernel(alpha, beta, delta, mu, gammaSquared, deltaGamma, x),
+                                     alpha, delta);
 }
 
 // K1(alpha q) exp(beta x) / q with one exponential of beta mu - A, A = alpha q -

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "input_tables.h"
-#include "module/module_loader.h"
 
 namespace {
 
@@ -64,11 +63,8 @@ TEST(Concurrency, ThreadsAgreeBitForBitWithOneThread) {
 TEST(Concurrency, ThreadsCallingTheLoadedModuleAgreeWithTheStaticLibrary) {
     Module module;
     ASSERT_TRUE(module.open(LORVANE_MODULE_PATH)) << Module::lastError();
-    const Exports bound{module.bind<decltype(Exports::cdf)>("cdfN"), module.bind<decltype(Exports::bessel)>("BesselK1"),
-                        module.bind<decltype(Exports::density)>("pdfNIG"),
-                        module.bind<decltype(Exports::kernel)>("theIntegrand_BS_style"),
-                        module.bind<decltype(Exports::call)>("NIG_Call_BS_style")};
-    ASSERT_TRUE(bound.cdf && bound.bessel && bound.density && bound.kernel && bound.call);
+    const Exports bound = lorvane::test::boundExports(module);
+    ASSERT_TRUE(lorvane::test::allBound(bound));
     const InputTables tables = lorvane::test::makeInputTables(200, 6);
     const auto reference = evaluateAll(lorvane::test::staticExports(), tables);
     expectAllEqual(reference, evaluateOnThreads(bound, tables));

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "lorvane.h"
+#include "module/module_loader.h"
+#include "ulp_distance.h"
 
 namespace lorvane::test {
 
@@ -36,11 +38,16 @@ struct Exports {
 
 inline Exports staticExports() { return {cdfN, BesselK1, pdfNIG, theIntegrand_BS_style, NIG_Call_BS_style}; }
 
-inline uint64_t bitsOf(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
+// The same functions bound by name in a loaded module; allBound says whether
+// every one was found.
+inline Exports boundExports(const lorvane::tools::Module& module) {
+    return {module.bind<decltype(Exports::cdf)>("cdfN"), module.bind<decltype(Exports::bessel)>("BesselK1"),
+            module.bind<decltype(Exports::density)>("pdfNIG"),
+            module.bind<decltype(Exports::kernel)>("theIntegrand_BS_style"),
+            module.bind<decltype(Exports::call)>("NIG_Call_BS_style")};
 }
+
+inline bool allBound(const Exports& f) { return f.cdf && f.bessel && f.density && f.kernel && f.call; }
 
 // A fixed sequence (splitmix64), so that every run sees the same tables.
 class FixedSequence {

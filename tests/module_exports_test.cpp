@@ -1,5 +1,5 @@
-// The shared module, loaded at run time by name, exports exactly the five
-// functions of its export table and nothing else.
+// The shared module, loaded at run time by name, exports exactly the
+// functions of its export list (module/exports.inc) and nothing else.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,19 +7,23 @@
 #include <string>
 
 #include "lorvane.h"
+#include "module/exports.h"
 #include "module/module_loader.h"
 
 namespace {
 
 using lorvane::tools::Module;
 
-const std::set<std::string> exportTable = {"cdfN", "BesselK1", "pdfNIG", "theIntegrand_BS_style",
-                                           "NIG_Call_BS_style"};
+std::set<std::string> exportList() {
+    std::set<std::string> names;
+    for (const auto& e : lorvane::module::exports) names.insert(e.name);
+    return names;
+}
 
 TEST(ModuleExports, EveryExportBindsByName) {
     Module module;
     ASSERT_TRUE(module.open(LORVANE_MODULE_PATH)) << Module::lastError();
-    for (const auto& name : exportTable) EXPECT_NE(module.symbol(name.c_str()), nullptr) << name;
+    for (const auto& name : exportList()) EXPECT_NE(module.symbol(name.c_str()), nullptr) << name;
 }
 
 TEST(ModuleExports, InternalAndUnknownNamesAreNotExported) {
@@ -40,8 +44,8 @@ TEST(ModuleExports, BoundFunctionsAreTheLibrarysFunctions) {
 }
 
 #if !defined(_WIN32)
-// The dynamic symbol table, read with nm, defines exactly the export table.
-TEST(ModuleExports, DynamicSymbolTableIsExactlyTheExportTable) {
+// The dynamic symbol table, read with nm, defines exactly the export list.
+TEST(ModuleExports, DynamicSymbolTableIsExactlyTheExportList) {
     const std::string command = std::string("nm -D --defined-only ") + LORVANE_MODULE_PATH;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -54,7 +58,7 @@ TEST(ModuleExports, DynamicSymbolTableIsExactlyTheExportTable) {
         if (lastSpace != std::string::npos) defined.insert(s.substr(lastSpace + 1));
     }
     ASSERT_EQ(pclose(pipe), 0) << command;
-    EXPECT_EQ(defined, exportTable);
+    EXPECT_EQ(defined, exportList());
 }
 #endif
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "input_tables.h"
-#include "module/module_loader.h"
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
@@ -19,19 +18,12 @@
 
 namespace {
 
+using lorvane::test::allBound;
+using lorvane::test::boundExports;
 using lorvane::test::evaluateAll;
 using lorvane::test::Exports;
 using lorvane::test::InputTables;
 using lorvane::tools::Module;
-
-Exports bindExports(const Module& module) {
-    return {module.bind<decltype(Exports::cdf)>("cdfN"), module.bind<decltype(Exports::bessel)>("BesselK1"),
-            module.bind<decltype(Exports::density)>("pdfNIG"),
-            module.bind<decltype(Exports::kernel)>("theIntegrand_BS_style"),
-            module.bind<decltype(Exports::call)>("NIG_Call_BS_style")};
-}
-
-bool allBound(const Exports& f) { return f.cdf && f.bessel && f.density && f.kernel && f.call; }
 
 #if !defined(_WIN32)
 bool moduleIsLoaded() {
@@ -45,7 +37,7 @@ bool moduleIsLoaded() {
 std::vector<uint64_t> loadEvaluateUnload(const InputTables& tables) {
     Module module;
     if (!module.open(LORVANE_MODULE_PATH)) return {};
-    const Exports f = bindExports(module);
+    const Exports f = boundExports(module);
     if (!allBound(f)) return {};
     return evaluateAll(f, tables);
 }

@@ -10,6 +10,7 @@
 
 #include "nig/double_exponential.h"
 #include "nig/nig_kernel.h"
+#include "nig/nig_peak.h"
 
 namespace {
 
@@ -187,10 +188,18 @@ TEST(NigProbability, EveryInputEndsWithinEightPasses) {
             for (const double b : limits) {
                 const CountedRun run = countedRun(l, a, b);
                 EXPECT_GE(run.passes, 1);
-                EXPECT_LE(run.passes, 8) << a << " " << b;
+                EXPECT_LE(run.passes, lorvane::detail::doubleExponentialMaxPasses) << a << " " << b;
                 EXPECT_LT(run.evaluations, 8 * 1024) << a << " " << b;
                 (void)NIG_Prob_BS_style(l.alpha, l.beta, l.delta, l.mu, a, b);
             }
+}
+
+// The peak test measures the first pass's node spacing with the rule's base
+// step, rounded up by less than a thousandth.
+TEST(DoubleExponentialRule, PeakTestStepIsTheRulesBaseStep) {
+    const double step = lorvane::detail::doubleExponentialBaseStep();
+    EXPECT_GE(lorvane::detail::nigPeakTestStep, step);
+    EXPECT_LT(lorvane::detail::nigPeakTestStep, step * 1.001);
 }
 
 // The rule integrates smooth functions whose integral is known, so that a

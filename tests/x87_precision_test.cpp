@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "input_tables.h"
 #include "lorvane.h"
 #include "module/module_loader.h"
 #include "ulp_distance.h"
@@ -92,37 +93,28 @@ std::vector<Case> cases() {
     return all;
 }
 
-typedef double(LORVANE_CALL* Function1)(double);
-typedef double(LORVANE_CALL* Function5)(double, double, double, double, double);
-typedef double(LORVANE_CALL* Function9)(double, double, double, double, double, double, double, double,
-                                        double);
+using lorvane::test::Exports;
 
-struct Functions {
-    Function1 cdf, besselK1;
-    Function5 density, kernel;
-    Function9 call;
-
-    double operator()(const Case& c) const {
-        const double* a = c.arguments;
-        switch (c.ordinal) {
-        case 1: return cdf(a[0]);
-        case 2: return besselK1(a[0]);
-        case 3: return density(a[0], a[1], a[2], a[3], a[4]);
-        case 4: return kernel(a[0], a[1], a[2], a[3], a[4]);
-        default: return call(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
-        }
+double evaluate(const Exports& f, const Case& c) {
+    const double* a = c.arguments;
+    switch (c.ordinal) {
+    case 1: return f.cdf(a[0]);
+    case 2: return f.bessel(a[0]);
+    case 3: return f.density(a[0], a[1], a[2], a[3], a[4]);
+    case 4: return f.kernel(a[0], a[1], a[2], a[3], a[4]);
+    default: return f.call(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
     }
-};
+}
 
-constexpr Functions linked{cdfN, BesselK1, pdfNIG, theIntegrand_BS_style, NIG_Call_BS_style};
+const Exports linked = lorvane::test::staticExports();
 
 // Every case evaluated in a fresh thread running at the given precision.
-std::vector<std::uint64_t> evaluateAt(std::uint16_t precision, const Functions& functions,
+std::vector<std::uint64_t> evaluateAt(std::uint16_t precision, const Exports& functions,
                                       const std::vector<Case>& all) {
     std::vector<std::uint64_t> bits;
     std::thread worker([&] {
         setX87Precision(precision);
-        for (const auto& c : all) bits.push_back(bitsOf(functions(c)));
+        for (const auto& c : all) bits.push_back(bitsOf(evaluate(functions, c)));
     });
     worker.join();
     return bits;
@@ -170,10 +162,8 @@ TEST(X87Precision, ResultsDoNotDependOnTheCallingThreadsPrecision) {
 TEST(X87Precision, ModuleResultsDoNotDependOnTheCallingThreadsPrecision) {
     lorvane::tools::Module module;
     ASSERT_TRUE(module.open(LORVANE_MODULE_PATH)) << lorvane::tools::Module::lastError();
-    const Functions bound{module.bind<Function1>("cdfN"), module.bind<Function1>("BesselK1"),
-                          module.bind<Function5>("pdfNIG"), module.bind<Function5>("theIntegrand_BS_style"),
-                          module.bind<Function9>("NIG_Call_BS_style")};
-    ASSERT_TRUE(bound.cdf && bound.besselK1 && bound.density && bound.kernel && bound.call);
+    const Exports bound = lorvane::test::boundExports(module);
+    ASSERT_TRUE(lorvane::test::allBound(bound));
     const auto all = cases();
     const auto linkedAtExtended = evaluateAt(extendedPrecision, linked, all);
     expectSameBits(all, linkedAtExtended, evaluateAt(extendedPrecision, bound, all), "extended (64-bit)");
@@ -185,7 +175,7 @@ TEST(X87Precision, PrecisionControlOfTheCallerIsRestored) {
         for (std::uint16_t precision : {singlePrecision, doublePrecision, extendedPrecision}) {
             setX87Precision(precision);
             const std::uint16_t before = x87ControlWord();
-            for (const auto& c : cases()) linked(c);
+            for (const auto& c : cases()) evaluate(linked, c);
             EXPECT_EQ(x87ControlWord(), before);
         }
     });

@@ -10,13 +10,14 @@
 #include <cmath>
 
 #include "lorvane_inputs.h"
+#include "nig/nig_law.h"
 
 namespace lorvane {
 
 double martingale_mu(double r, double alpha, double beta, double delta) noexcept {
-    const double gamma0 = std::sqrt((alpha - beta) * (alpha + beta));
+    const double gamma0 = detail::nigGamma(alpha, beta);
     const double beta1 = beta + 1.0;
-    const double gamma1 = std::sqrt((alpha - beta1) * (alpha + beta1));
+    const double gamma1 = detail::nigGamma(alpha, beta1);
     return r - delta * ((beta + beta1) / (gamma0 + gamma1));
 }
 

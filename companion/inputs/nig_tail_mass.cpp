@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 
+#include "nig/nig_law.h"
 #include "nig/nig_probability.h"
 #include "nig/nig_scaled.h"
 #include "special/libm.h"
@@ -24,15 +25,18 @@
 namespace lorvane::detail {
 
 NigTailLaw nigTailLaw(double alpha, double beta, double delta, double mu) noexcept {
-    const bool inDomain = std::isfinite(alpha) && std::isfinite(beta) && std::isfinite(delta) &&
-                          std::isfinite(mu) && alpha > std::fabs(beta) && delta > 0;
-    if (!inDomain) {
+    if (!nigLawInDomain(alpha, beta, delta, mu)) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         return {nan, nan, nan, nan, nan, nan, nan};
     }
-    const double gamma = std::sqrt((alpha - beta) * (alpha + beta));
-    const double spread = std::sqrt(delta / gamma) * (alpha / gamma);
-    return {alpha, beta, delta, mu, mu + delta * (beta / gamma), spread, 1.0 / (alpha - beta)};
+    const double gamma = nigGamma(alpha, beta);
+    return {alpha,
+            beta,
+            delta,
+            mu,
+            mu + nigMeanOffset(beta, delta, gamma),
+            nigStandardDeviationOfTail(alpha, delta, gamma),
+            1.0 / (alpha - beta)};
 }
 
 double nigTailDensity(const NigTailLaw& law, double x) noexcept {

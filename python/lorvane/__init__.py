@@ -31,8 +31,10 @@ use and `library_path` the file the functions come from:
 import math
 import os
 
-__all__ = ["cdfN", "BesselK1", "pdfNIG", "theIntegrand_BS_style", "NIG_Call_BS_style",
-           "martingale_mu", "safe_upper", "backend", "library_path", "SAFE_UPPER_TOL"]
+from ._exports import EXPORTS as _EXPORTS
+
+_EXPORT_NAMES = [name for name, *_ in _EXPORTS]
+__all__ = _EXPORT_NAMES + ["martingale_mu", "safe_upper", "backend", "library_path", "SAFE_UPPER_TOL"]
 
 # The default tail mass of safe_upper (LORVANE_SAFE_UPPER_TOL in C).
 SAFE_UPPER_TOL = 1e-12
@@ -76,22 +78,14 @@ def _martingale_mu_plain(r, alpha, beta, delta):
 if ufuncs is not None and not os.environ.get("LORVANE_LIBRARY"):
     backend = "ufunc"
     library_path = ufuncs.__file__
-    cdfN = _Function(ufuncs.cdfN)
-    BesselK1 = _Function(ufuncs.BesselK1)
-    pdfNIG = _Function(ufuncs.pdfNIG)
-    theIntegrand_BS_style = _Function(ufuncs.theIntegrand_BS_style)
-    NIG_Call_BS_style = _Function(ufuncs.NIG_Call_BS_style)
+    globals().update({name: _Function(getattr(ufuncs, name)) for name in _EXPORT_NAMES})
 else:
     from . import ctypes_binding as _ctypes_binding
 
     _library = _ctypes_binding.load()
     backend = "ctypes"
     library_path = _library.path
-    cdfN = _library.cdfN
-    BesselK1 = _library.BesselK1
-    pdfNIG = _library.pdfNIG
-    theIntegrand_BS_style = _library.theIntegrand_BS_style
-    NIG_Call_BS_style = _library.NIG_Call_BS_style
+    globals().update({name: getattr(_library, name) for name in _EXPORT_NAMES})
 
 if ufuncs is not None:
     _martingale_mu = _Function(ufuncs.martingale_mu)

@@ -32,8 +32,10 @@ try:
 except ImportError:  # NumPy is optional here
     _np = None
 
-FUNCTIONS = (("cdfN", 1), ("BesselK1", 1), ("pdfNIG", 5), ("theIntegrand_BS_style", 5),
-             ("NIG_Call_BS_style", 9))
+from ._exports import EXPORTS
+
+# (name, arity) of each function the module exports.
+FUNCTIONS = tuple((name, arity) for name, _ordinal, arity, _arguments, _description in EXPORTS)
 
 if sys.platform == "win32":
     _LIBRARY_NAMES = ("lorvane.dll",)

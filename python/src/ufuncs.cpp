@@ -67,24 +67,13 @@ struct UfuncEntry {
     const char* doc;
 };
 
-// NumPy keeps pointers to the loop tables, the type lists and the data:
-// they live as long as the module.
-PyUFuncGenericFunction loops[7][1];
-void* loopData[1] = {nullptr};
-char types[7][10];
-
-const UfuncEntry entries[] = {
-    {"cdfN", 1, loop<cdfN, 1>, "cdfN(x): standard normal distribution function Phi(x)."},
-    {"BesselK1", 1, loop<BesselK1, 1>,
-     "BesselK1(x): modified Bessel function of the second kind K1(x), x > 0."},
-    {"pdfNIG", 5, loop<pdfNIG, 5>, "pdfNIG(x, alpha, beta, delta, mu): NIG density at x."},
-    {"theIntegrand_BS_style", 5, loop<theIntegrand_BS_style, 5>,
-     "theIntegrand_BS_style(alpha, beta, delta, mu, x): K1(alpha*q)*exp(beta*x)/q,\n"
-     "q = sqrt((x-mu)^2 + delta^2), the x-dependent part of the NIG density."},
-    {"NIG_Call_BS_style", 9, loop<NIG_Call_BS_style, 9>,
-     "NIG_Call_BS_style(S, K, T, r, alpha, beta, delta, mu, upper): European call\n"
-     "price when the log-return over T follows NIG(alpha, beta, delta*T, mu*T),\n"
-     "the masses taken over [ln(K/S), upper]."},
+constexpr UfuncEntry entries[] = {
+// The module's exports (module/exports.inc), each with its C results.
+#define LORVANE_EXPORT(name, ordinal, arity, arguments, description) \
+    {#name, arity, loop<name, arity>, #name "(" arguments "): " description "."},
+#include "module/exports.inc"
+#undef LORVANE_EXPORT
+    // The worked-out inputs.
     {"martingale_mu", 4, loop<lorvane_martingale_mu, 4>,
      "martingale_mu(r, alpha, beta, delta): the drift per unit time that makes the\n"
      "discounted price a martingale."},
@@ -92,6 +81,19 @@ const UfuncEntry entries[] = {
      "safe_upper(alpha, beta, delta, mu, T, tol): the smallest upper limit beyond\n"
      "which the horizon law and its tilted law leave at most tol."},
 };
+constexpr std::size_t entryCount = sizeof entries / sizeof entries[0];
+
+constexpr int largestArity() {
+    int n = 0;
+    for (const UfuncEntry& e : entries) n = e.nin > n ? e.nin : n;
+    return n;
+}
+
+// NumPy keeps pointers to the loop tables, the type lists and the data:
+// they live as long as the module.
+PyUFuncGenericFunction loops[entryCount][1];
+void* loopData[1] = {nullptr};
+char types[entryCount][largestArity() + 1];
 
 PyModuleDef moduleDef = {PyModuleDef_HEAD_INIT, "_ufuncs",
                          "The lorvane functions as NumPy ufuncs (float64 loops).", -1,
@@ -104,7 +106,7 @@ PyMODINIT_FUNC PyInit__ufuncs(void) {
     import_umath();
     PyObject* module = PyModule_Create(&moduleDef);
     if (!module) return nullptr;
-    for (std::size_t s = 0; s < sizeof entries / sizeof entries[0]; ++s) {
+    for (std::size_t s = 0; s < entryCount; ++s) {
         const UfuncEntry& entry = entries[s];
         loops[s][0] = entry.loop;
         for (int k = 0; k <= entry.nin; ++k) types[s][k] = NPY_DOUBLE;
