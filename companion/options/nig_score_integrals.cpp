@@ -36,14 +36,14 @@ struct ScoreIntegrand {
     double alpha, delta, mu;
     double betas[2], gammaSquared[2], gamma[2], deltaGamma[2];
 
-    void operator()(double x, unsigned wanted, double* values) const {
+    void operator()(double x, FunctionSet wanted, double* values) const {
         const NigCombinedDistance r = nigCombinedDistance(alpha, delta, mu, x);
         const double ratio = besselK0OverK1(r.z);
         const double scoreAlphaCommon = -r.q * ratio;
         const double scoreDeltaCommon =
             1.0 / delta - (delta * alpha) * ratio / r.q - 2.0 * delta / (r.q * r.q);
         for (int i = 0; i < 2; ++i) {
-            if (!((wanted >> (3 * i)) & 7u)) continue;
+            if (!(wanted.contains(3 * i) || wanted.contains(3 * i + 1) || wanted.contains(3 * i + 2))) continue;
             const double f = nigCombinedFromParts(
                 r, nigDensityExcessExponent(alpha, betas[i], delta, gammaSquared[i], deltaGamma[i],
                                             r));
@@ -52,11 +52,11 @@ struct ScoreIntegrand {
             values[3 * i + 2] = f * (scoreDeltaCommon + gamma[i]);
         }
     }
-    void pair(double xLow, double xHigh, unsigned wanted, double* low, double* high) const {
+    void pair(double xLow, double xHigh, FunctionSet wanted, double* low, double* high) const {
         (*this)(xLow, wanted, low);
         (*this)(xHigh, wanted, high);
     }
-    unsigned stopRequests() const { return 0u; }
+    FunctionSet stopRequests() const { return {}; }
 };
 
 void integrateOver(const ScoreIntegrand& f, double lower, double upper, double (&out)[6]) {
