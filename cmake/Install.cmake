@@ -3,7 +3,7 @@
 # Windows: one flat folder for a spreadsheet or C user, the content of the
 # release zip: lorvane.dll, its import library, lorvane.h, lorvane.def (the
 # export table: names, ordinals and, for 32-bit, the __stdcall argument
-# sizes), the VBA module lorvane.bas and README.txt.
+# sizes), the VBA module lorvane.bas, README.txt and the licence LICENSE.txt.
 #
 # Elsewhere, for C and C++ consumers: the shared and static libraries, the
 # header, a CMake package (find_package(lorvane CONFIG) giving lorvane::lorvane
@@ -25,6 +25,9 @@ if(WIN32)
                    @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/${file} DESTINATION .)
   endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
   return()
 endif()
 
@@ -61,5 +64,8 @@ foreach(pc lorvane lorvane-companion)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
+
+# The licence travels with every installation.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Python package is installed by python/CMakeLists.txt (component python).

@@ -10,6 +10,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "European call prices under the normal inverse Gaussian law, and their special functions")
 set(CPACK_PACKAGE_CONTACT "lorvane developers")
+set(CPACK_PACKAGE_VENDOR "The lorvane developers")
+# BSD 3-Clause: every archive and package carries it (cmake/Install.cmake).
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Linux release packages: both hold the same files (shared and
-# static library, headers, CMake package, pkg-config file, command-line tool,
-# Python package); the shared library exports exactly the five functions;
+# static library, the companion library, headers, CMake package, pkg-config
+# files, command-line tool, Python package, the licence); the shared library exports exactly the five functions;
 # the .deb's dependencies resolve on this system; the .deb installs with
 # dpkg (into a private root, leaving the system alone) and the .tar.gz
 # unpacks, and consumers build and run against each.
@@ -33,7 +33,8 @@ lib/liblorvane_companion.so
 lib/liblorvane_companion.so.1
 lib/liblorvane_companion.so.1.0.0
 lib/pkgconfig/lorvane-companion.pc
-lib/pkgconfig/lorvane.pc"
+lib/pkgconfig/lorvane.pc
+share/doc/lorvane/LICENSE"
 # The Python package: every file of python/lorvane, and whatever the build
 # adds beside them (a compiled extension) in the same directory.
 python_dir=lib/lorvane/python/lorvane

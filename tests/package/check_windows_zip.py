@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a Windows release zip: what is inside and that it is usable.
 
-  - exactly the six files, in one folder named like the archive;
+  - exactly the seven files, in one folder named like the archive, the
+    licence LICENSE.txt among them (the project's LICENSE, Windows line ends);
   - lorvane.dll: the binary contract of tests/binary/check_dll_contract.py
     (exports, ordinals, system-only imports, and for 32-bit the __stdcall
     clean-up);
@@ -28,7 +29,7 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(REPO, "tests", "binary"))
 from problem_report import report  # noqa: E402
 
-FILES = {"lorvane.dll", "liblorvane.dll.a", "lorvane.h", "lorvane.def", "lorvane.bas", "README.txt"}
+FILES = {"lorvane.dll", "liblorvane.dll.a", "lorvane.h", "lorvane.def", "lorvane.bas", "README.txt", "LICENSE.txt"}
 ORDINALS = ["cdfN", "BesselK1", "pdfNIG", "theIntegrand_BS_style", "NIG_Call_BS_style"]
 
 
@@ -126,6 +127,9 @@ def main():
         if f"{args.bits}-bit" not in readme:
             problems.append(f"README.txt does not say it is for {args.bits}-bit Windows")
         check_def(read("lorvane.def"), problems)
+        with open(os.path.join(REPO, "LICENSE"), newline="") as f:
+            if read("LICENSE.txt") != f.read().replace("\n", "\r\n"):
+                problems.append("LICENSE.txt is not the project's LICENSE with Windows line ends")
 
         contract = [sys.executable, os.path.join(REPO, "tests", "binary", "check_dll_contract.py"),
                     "--objdump", args.objdump]
@@ -150,7 +154,7 @@ def main():
     status = report(problems, [])
     if status is not None:
         return status
-    print(f"{args.zip}: six files; the DLL keeps its contract; lorvane.bas declares the five "
+    print(f"{args.zip}: {len(FILES)} files, the licence among them; the DLL keeps its contract; lorvane.bas declares the five "
           "functions as the header does; a C program builds against the archive")
     return 0
 
