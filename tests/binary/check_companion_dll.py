@@ -18,6 +18,10 @@ build's own reading of the headers (cmake/CompanionExports.cmake):
 
 Usage: check_companion_dll.py --objdump OBJDUMP --cxxfilt CXXFILT --include DIR
                               [--x86-64] [--def FILE] lorvane_companion.dll
+       check_companion_dll.py ... --host program.exe
+With --host the file is a C program linked with the companion's import
+library: what it imports from lorvane_companion.dll must be undecorated C
+functions of the headers.
 Prints one line per difference and exits 1 if there is any. With --expect
 TEXT (repeatable) the DLL is one known to be faulty and the check succeeds
 only if it reports each TEXT.
@@ -56,11 +60,14 @@ def argument_bytes(declaration, where):
 
 
 class Api:
-    """What the headers declare: C functions name -> (stdcall, bytes), and
-    C++ functions of namespace lorvane name -> number of overloads."""
+    """What the headers declare: C functions name -> (stdcall, bytes,
+    header), their results and parameters (type, name), and C++ functions of
+    namespace lorvane name -> number of overloads."""
 
     def __init__(self, include_dir):
         self.c = {}
+        self.results = {}
+        self.parameters = {}
         self.cxx = {}
         for header in HEADERS:
             path = os.path.join(include_dir, header)
@@ -74,8 +81,18 @@ class Api:
                     size = 0 if arguments in ("", "void") else sum(
                         argument_bytes(a, f"{path}: {name}") for a in arguments.split(","))
                     self.c[name] = ("LORVANE_CALL" in result, size, header)
+                    self.results[name] = result.replace("LORVANE_CALL", "").strip()
+                    self.parameters[name] = [] if arguments in ("", "void") else [
+                        tuple(a.strip().rsplit(" ", 1)) for a in arguments.split(",")]
                 else:
                     self.cxx[name] = self.cxx.get(name, 0) + 1
+
+    def scalar(self):
+        """The functions a spreadsheet can declare: __stdcall, doubles and
+        ints in, a double or an int out."""
+        return {name: self.parameters[name] for name, (stdcall, _, _) in self.c.items()
+                if stdcall and self.results[name] in ("double", "int")
+                and all(t in ("double", "int") for t, _ in self.parameters[name])}
 
 
 def exported_names(private_headers):
@@ -192,6 +209,19 @@ def check(args, api):
     return problems
 
 
+def check_host(args, api):
+    text = run(args.objdump, "-p", args.dll)
+    names = None
+    for part in re.split(r"^\s*DLL Name: ", text, flags=re.M)[1:]:
+        dll, _, rest = part.partition("\n")
+        if dll.strip().lower() == DLL_NAME + ".dll":
+            names = re.findall(r"^\s*[0-9a-f]+\s+\d+\s+(\S+)\s*$", rest.split("\n\n")[0], re.M)
+    if not names:
+        return [f"{args.dll} imports nothing from {DLL_NAME}.dll"]
+    return [f"{args.dll} imports {n!r} from {DLL_NAME}.dll, not a C function of the headers"
+            for n in names if n not in api.c]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", required=True)
@@ -199,14 +229,19 @@ def main():
     parser.add_argument("--include", required=True, help="the directory of the public headers")
     parser.add_argument("--x86-64", action="store_true", help="the 64-bit DLL: no stack clean-up to check")
     parser.add_argument("--def", dest="def_file", help="the export file shipped with the DLL")
+    parser.add_argument("--host", action="store_true",
+                        help="check the imports of a program linked with the import library")
     parser.add_argument("--expect", action="append", default=[],
                         help="a fault the check must report (for testing the check)")
     parser.add_argument("dll")
     args = parser.parse_args()
     api = Api(args.include)
-    status = report(check(args, api), args.expect)
+    status = report(check_host(args, api) if args.host else check(args, api), args.expect)
     if status is not None:
         return status
+    if args.host:
+        print(f"{args.dll}: imports undecorated C functions of the headers from {DLL_NAME}.dll")
+        return 0
     stdcall = sum(1 for s, _, _ in api.c.values() if s)
     print(f"{args.dll}: {'x86-64' if args.x86_64 else 'i386'}, exports the {len(api.c)} C functions "
           f"of the headers by their undecorated names and their {sum(api.cxx.values())} C++ overloads, "
