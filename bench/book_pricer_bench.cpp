@@ -44,12 +44,12 @@ void priceBook(benchmark::State& state, bool withInputs) {
     settings.threads = static_cast<unsigned>(state.range(0));
     long rows = 0;
     for (auto _ : state) {
-        std::string error;
+        lorvane::tools::Error error;
         std::rewind(book);
-        if (!lorvane::tools::checkBook(book, nullptr, rows, error)) state.SkipWithError(error.c_str());
+        if (!lorvane::tools::checkBook(book, nullptr, rows, error)) state.SkipWithError(error.text().c_str());
         std::rewind(book);
         if (!lorvane::tools::priceBook(book, sink, NIG_Call_BS_style, rows, settings, error))
-            state.SkipWithError(error.c_str());
+            state.SkipWithError(error.text().c_str());
     }
     std::fclose(sink);
     state.counters["prices_per_second"] = benchmark::Counter(

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/csv.h"
 #include "lorvane.h"
 #include "nig/double_exponential.h"
 #include "nig/nig_kernel.h"
@@ -46,20 +47,10 @@ struct Option {
     std::vector<double> valuesP1, valuesP2;  // kernel values there
 };
 
-std::vector<double> parseRow(const std::string& line) {
-    std::vector<double> v;
-    std::istringstream fields(line);
-    for (std::string f; std::getline(fields, f, ',');) v.push_back(std::strtod(f.c_str(), nullptr));
-    return v;
-}
-
 std::vector<Option> loadOptions() {
     std::vector<Option> options;
-    std::ifstream in(sourceDir + "../examples/options.csv");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        const auto v = parseRow(line);
+    for (const auto& row : lorvane::csv::readTableFile(sourceDir + "../examples/options.csv").rows) {
+        const auto v = lorvane::csv::numbers(row.fields);
         if (v.size() != 9) continue;
         Option o;
         o.S = v[0], o.K = v[1], o.T = v[2], o.r = v[3];
@@ -67,15 +58,8 @@ std::vector<Option> loadOptions() {
         options.push_back(o);
     }
     // Reference prices for the same inputs, where the table has them.
-    std::ifstream ref(sourceDir + "../tests/data/nig_call_reference.csv");
-    bool header = true;
-    while (std::getline(ref, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        const auto v = parseRow(line);
+    for (const auto& row : lorvane::csv::readTableFile(sourceDir + "../tests/data/nig_call_reference.csv").rows) {
+        const auto v = lorvane::csv::numbers(row.fields);
         for (auto& o : options)
             if (v[0] == o.S && v[1] == o.K && v[2] == o.T && v[3] == o.r && v[4] == o.alpha &&
                 v[5] == o.beta && v[6] == o.delta && v[7] == o.mu && v[8] == o.upper)

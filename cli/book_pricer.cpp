@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -22,19 +21,9 @@ constexpr size_t rowsPerThreadAndRound = 2048;
 // Rows a thread takes at a time: small enough to share out uneven costs.
 constexpr size_t rowsPerTake = 32;
 
-// 17 significant digits reproduce every double exactly; NaN prints as
-// "nan" whatever its sign bit.
-void appendValue(std::string& s, double v) {
-    if (std::isnan(v)) {
-        s += "nan";
-    } else if (std::isinf(v)) {
-        s += v > 0 ? "inf" : "-inf";
-    } else {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.17g", v);
-        s += buffer;
-    }
-}
+using csv::appendNumber;
+using csv::isBlankLine;
+using csv::splitFields;
 
 // Worked-out values of recent rows, keyed by the bits of their arguments:
 // books repeat a few laws and maturities over many strikes, and safe_upper
@@ -94,7 +83,7 @@ struct Row {
     std::string text;
     long lineNumber = 0;
     std::string output;
-    std::string error;
+    Error error;
 };
 
 class Pricer {
@@ -125,14 +114,14 @@ public:
             for (size_t i = 0; i < fields.size(); ++i) {
                 if (i) out += ',';
                 if (static_cast<int>(i) == layout_.priceField)
-                    appendValue(out, price);
+                    appendNumber(out, price);
                 else
                     out += fields[i];
             }
         }
-        if (fillMu) appendValue(out += ',', v[muColumn]);
-        if (fillUpper) appendValue(out += ',', v[upperColumn]);
-        if (layout_.priceField < 0) appendValue(out += ',', price);
+        if (fillMu) appendNumber(out += ',', v[muColumn]);
+        if (fillUpper) appendNumber(out += ',', v[upperColumn]);
+        if (layout_.priceField < 0) appendNumber(out += ',', price);
         out += '\n';
     }
 
@@ -152,7 +141,7 @@ public:
         if (!last && now - lastShown_ < std::chrono::milliseconds(200)) return;
         lastShown_ = now;
         const long percent = total_ > 0 ? done * 100 / total_ : 100;
-        std::fprintf(stderr, "\rlorvane: priced %ld of %ld rows (%ld%%)%s", done, total_, percent,
+        std::fprintf(stderr, "\r%s: priced %ld of %ld rows (%ld%%)%s", programName, done, total_, percent,
                      last ? "\n" : "");
         std::fflush(stderr);
     }
@@ -174,7 +163,7 @@ bool skipToHeader(std::FILE* in, std::string& line, long& lineNumber) {
 
 }  // namespace
 
-bool checkBook(std::FILE* in, std::FILE* spool, long& rows, std::string& error) {
+bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error) {
     std::string line;
     long lineNumber = 0;
     OptionLayout layout;
@@ -203,20 +192,20 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, std::string& error) 
         return false;
     }
     if (spool && (std::fflush(spool) != 0 || std::ferror(spool))) {
-        error = "lorvane: cannot keep a copy of the input to read it twice";
+        error = {"cannot keep a copy of the input to read it twice"};
         return false;
     }
     return true;
 }
 
 bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
-               const BookSettings& settings, std::string& error) {
+               const BookSettings& settings, Error& error) {
     std::string line;
     long lineNumber = 0;
     OptionLayout layout;
     if (!skipToHeader(in, line, lineNumber) ||
         !readOptionHeader(line, lineNumber, layout, error)) {
-        if (error.empty()) error = "lorvane: the input changed while it was read";
+        if (error.message.empty()) error = {"the input changed while it was read"};
         return false;
     }
     std::string header = line;
@@ -240,7 +229,7 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
             if (isBlankLine(line)) continue;
             batch[n].text.swap(line);
             batch[n].lineNumber = lineNumber;
-            batch[n].error.clear();
+            batch[n].error = {};
             ++n;
         }
         std::atomic<size_t> next{0};
@@ -255,7 +244,7 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
         work(0);
         for (auto& thread : pool) thread.join();
         for (size_t i = 0; i < n; ++i) {
-            if (!batch[i].error.empty()) {
+            if (!batch[i].error.message.empty()) {
                 error = batch[i].error;
                 return false;
             }
@@ -266,7 +255,7 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
     }
     progress.update(done, true);
     if (std::fflush(out) != 0 || std::ferror(out)) {
-        error = "lorvane: cannot write the priced rows";
+        error = {"cannot write the priced rows"};
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_error.h"
 #include "lorvane.h"
 
 namespace lorvane::tools {
@@ -21,12 +22,12 @@ struct BookSettings {
 // First pass: checks the whole book (header and every row) and counts its
 // rows; copies it to spool if spool is not null, for an input that cannot
 // be read twice. On failure returns false with error "line N: ...".
-bool checkBook(std::FILE* in, std::FILE* spool, long& rows, std::string& error);
+bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error);
 
 // Second pass over a checked book: writes the header and every row with the
 // columns worked out (mu, upper, when the book lacks them) and the price.
 // Returns false with error set if the input no longer reads as it did.
 bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
-               const BookSettings& settings, std::string& error);
+               const BookSettings& settings, Error& error);
 
 }  // namespace lorvane::tools

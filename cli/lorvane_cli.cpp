@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,20 +22,19 @@
 #endif
 
 #include "book_pricer.h"
+#include "cli/cli_error.h"
+#include "cli/csv.h"
 #include "lorvane.h"
 #include "lorvane_inputs.h"
 #include "module/exports.h"
 #include "module/module_loader.h"
-#include "option_table.h"
 
 namespace {
 
-using lorvane::tools::Module;
-
 using lorvane::module::Export;
-
-constexpr int exitUsage = 2;
-constexpr int exitModule = 3;
+using lorvane::tools::Error;
+using lorvane::tools::exitModule;
+using lorvane::tools::Module;
 
 // The usage text: the module's functions from its export list (a function
 // of one argument takes several, each evaluated), then the worked-out inputs
@@ -76,27 +74,16 @@ std::string makeUsageText() {
 
 const std::string usageText = makeUsageText();
 
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "lorvane: %s\n%s", message.c_str(), usageText.c_str());
-    return exitUsage;
-}
+Error usageError(const std::string& message) { return {message, lorvane::tools::exitUsage, true}; }
 
-// 17 significant digits reproduce every double exactly; NaN prints as
-// "nan" whatever its sign bit.
-std::string formatValue(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.17g", v);
-    return buffer;
-}
+void printNumber(double v) { std::printf("%s\n", lorvane::csv::formatNumber(v).c_str()); }
 
-bool parseArguments(int argc, char** argv, int first, std::vector<double>& values,
-                    std::string& error) {
-    for (int i = first; i < argc; ++i) {
+// The command's arguments as numbers.
+bool readNumbers(const std::vector<std::string>& args, std::vector<double>& values, Error& error) {
+    for (const auto& a : args) {
         double v;
-        if (!lorvane::tools::parseNumber(argv[i], v)) {
-            error = std::string("not a number: '") + argv[i] + "'";
+        if (!lorvane::csv::parseNumber(a, v)) {
+            error = usageError("not a number: '" + a + "'");
             return false;
         }
         values.push_back(v);
@@ -104,41 +91,29 @@ bool parseArguments(int argc, char** argv, int first, std::vector<double>& value
     return true;
 }
 
-// The worked-out inputs, from the static library.
-int evaluateInput(const std::string& name, const std::vector<double>& a) {
-    const double v = name == "martingale_mu"
-                         ? lorvane::martingale_mu(a[0], a[1], a[2], a[3])
-                         : lorvane::safe_upper(a[0], a[1], a[2], a[3], a[4],
-                                               a.size() > 5 ? a[5] : LORVANE_SAFE_UPPER_TOL);
-    std::printf("%s\n", formatValue(v).c_str());
-    return 0;
-}
-
-bool openModule(Module& module) {
+bool openModule(Module& module, Error& error) {
     if (module.openDefault()) return true;
-    std::fprintf(stderr, "lorvane: cannot load the module %s: %s\n",
-                 lorvane::tools::moduleFileName, Module::lastError().c_str());
+    error = {std::string("cannot load the module ") + lorvane::tools::moduleFileName + ": " + Module::lastError(),
+             exitModule};
     return false;
 }
 
-void* bindOrReport(const Module& module, const char* name) {
+void* bindExport(const Module& module, const char* name, Error& error) {
     void* f = module.symbol(name);
-    if (!f) std::fprintf(stderr, "lorvane: the module %s does not export %s\n",
-                         module.path().c_str(), name);
+    if (!f) error = {"the module " + module.path() + " does not export " + name, exitModule};
     return f;
 }
 
-// Evaluates an export of the module: a function of one argument at each
-// argument in turn, any other once.
-int evaluate(const Export& entry, const std::vector<double>& args) {
+// An export of the module: a function of one argument at each argument in
+// turn, any other once.
+bool evaluateExport(const Export& entry, const std::vector<double>& args, Error& error) {
     Module module;
-    if (!openModule(module)) return exitModule;
-    void* symbol = bindOrReport(module, entry.name);
-    if (!symbol) return exitModule;
+    if (!openModule(module, error)) return false;
+    void* symbol = bindExport(module, entry.name, error);
+    if (!symbol) return false;
     const std::size_t calls = entry.arity == 1 ? args.size() : 1;
-    for (std::size_t k = 0; k < calls; ++k)
-        std::printf("%s\n", formatValue(lorvane::module::call(symbol, entry.arity, &args[k])).c_str());
-    return 0;
+    for (std::size_t k = 0; k < calls; ++k) printNumber(lorvane::module::call(symbol, entry.arity, &args[k]));
+    return true;
 }
 
 struct FileCloser {
@@ -148,15 +123,14 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-int priceTable(const std::string& source, lorvane::tools::BookSettings settings) {
+bool priceTable(const std::string& source, lorvane::tools::BookSettings settings, Error& error) {
     File opened;
     std::FILE* in = stdin;
     if (source != "-") {
         opened.reset(std::fopen(source.c_str(), "rb"));
         if (!opened) {
-            std::fprintf(stderr, "lorvane: cannot read %s: %s\n", source.c_str(),
-                         std::strerror(errno));
-            return exitUsage;
+            error = {"cannot read " + source + ": " + std::strerror(errno)};
+            return false;
         }
         in = opened.get();
     }
@@ -167,112 +141,131 @@ int priceTable(const std::string& source, lorvane::tools::BookSettings settings)
     if (std::fseek(in, 0, SEEK_CUR) != 0) {
         spool.reset(std::tmpfile());
         if (!spool) {
-            std::fprintf(stderr, "lorvane: cannot create a temporary file: %s\n",
-                         std::strerror(errno));
-            return exitUsage;
+            error = {std::string("cannot create a temporary file: ") + std::strerror(errno)};
+            return false;
         }
     }
     long rows = 0;
-    std::string error;
-    if (!lorvane::tools::checkBook(in, spool.get(), rows, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return exitUsage;
-    }
+    if (!lorvane::tools::checkBook(in, spool.get(), rows, error)) return false;
     std::FILE* again = spool ? spool.get() : in;
     std::rewind(again);
 
     Module module;
-    if (!openModule(module)) return exitModule;
-    const auto call = reinterpret_cast<lorvane::tools::CallPrice>(bindOrReport(module, "NIG_Call_BS_style"));
-    if (!call) return exitModule;
+    if (!openModule(module, error)) return false;
+    const auto call = reinterpret_cast<lorvane::tools::CallPrice>(bindExport(module, "NIG_Call_BS_style", error));
+    if (!call) return false;
     settings.progress = isatty(fileno(stderr)) != 0;
-    if (!lorvane::tools::priceBook(again, stdout, call, rows, settings, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return exitUsage;
-    }
-    return 0;
+    return lorvane::tools::priceBook(again, stdout, call, rows, settings, error);
 }
 
-// Reads the options of price: [--threads N] [--tol TOL] FILE.
-bool parsePriceOptions(int argc, char** argv, lorvane::tools::BookSettings& settings,
-                       std::string& source, std::string& error) {
+// price [--threads N] [--tol TOL] FILE
+bool runPrice(const std::vector<std::string>& args, Error& error) {
+    lorvane::tools::BookSettings settings;
     const unsigned cores = std::thread::hardware_concurrency();
     settings.threads = cores > 0 ? cores : 1;
     settings.tol = LORVANE_SAFE_UPPER_TOL;
     std::vector<std::string> files;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg != "--threads" && arg != "--tol") {
             files.push_back(arg);
             continue;
         }
-        if (i + 1 == argc) {
-            error = arg + " needs a value";
+        if (i + 1 == args.size()) {
+            error = usageError(arg + " needs a value");
             return false;
         }
-        const std::string value = argv[++i];
+        const std::string& value = args[++i];
         double v;
+        const bool number = lorvane::csv::parseNumber(value, v);
         if (arg == "--threads") {
-            if (!lorvane::tools::parseNumber(value, v) || !(v >= 1 && v <= 1024) ||
-                v != std::floor(v)) {
-                error = "--threads takes a whole number from 1 to 1024, got '" + value + "'";
+            if (!number || !(v >= 1 && v <= 1024) || v != std::floor(v)) {
+                error = usageError("--threads takes a whole number from 1 to 1024, got '" + value + "'");
                 return false;
             }
             settings.threads = static_cast<unsigned>(v);
         } else {
-            if (!lorvane::tools::parseNumber(value, v) || !(v > 0 && v < 1)) {
-                error = "--tol takes a number between 0 and 1, got '" + value + "'";
+            if (!number || !(v > 0 && v < 1)) {
+                error = usageError("--tol takes a number between 0 and 1, got '" + value + "'");
                 return false;
             }
             settings.tol = v;
         }
     }
     if (files.size() != 1) {
-        error = "price takes exactly one file name (or -)";
+        error = usageError("price takes exactly one file name (or -)");
         return false;
     }
-    source = files[0];
+    return priceTable(files[0], settings, error);
+}
+
+// The worked-out inputs, from the static library.
+bool runMartingaleMu(const std::vector<double>& a, Error&) {
+    printNumber(lorvane::martingale_mu(a[0], a[1], a[2], a[3]));
     return true;
+}
+
+bool runSafeUpper(const std::vector<double>& a, Error&) {
+    printNumber(lorvane::safe_upper(a[0], a[1], a[2], a[3], a[4], a.size() > 5 ? a[5] : LORVANE_SAFE_UPPER_TOL));
+    return true;
+}
+
+// The commands taking numbers: each export of the module and each
+// worked-out input, with how many numbers they take.
+struct NumericCommand {
+    std::string name;
+    std::size_t fewest, most;
+    const Export* entry;  // an export of the module, or null
+    bool (*run)(const std::vector<double>&, Error&);
+};
+
+std::vector<NumericCommand> numericCommands() {
+    std::vector<NumericCommand> commands;
+    for (const Export& e : lorvane::module::exports)
+        commands.push_back({e.name, e.arity, e.arity == 1 ? std::size_t(-1) : e.arity, &e, nullptr});
+    commands.push_back({"martingale_mu", 4, 4, nullptr, runMartingaleMu});
+    commands.push_back({"safe_upper", 5, 6, nullptr, runSafeUpper});
+    return commands;
+}
+
+std::string countText(const NumericCommand& c) {
+    if (c.most == std::size_t(-1)) return "one or more arguments";
+    if (c.fewest == c.most) return std::to_string(c.fewest) + " arguments";
+    return std::to_string(c.fewest) + " or " + std::to_string(c.most) + " arguments";
+}
+
+bool runCommand(const std::string& command, const std::vector<std::string>& args, Error& error) {
+    if (command == "price") return runPrice(args, error);
+    for (const NumericCommand& c : numericCommands()) {
+        if (command != c.name) continue;
+        if (args.size() < c.fewest || args.size() > c.most) {
+            error = usageError(command + " takes " + countText(c) +
+                               (c.most == std::size_t(-1) ? "" : ", got " + std::to_string(args.size())));
+            return false;
+        }
+        std::vector<double> values;
+        if (!readNumbers(args, values, error)) return false;
+        return c.entry ? evaluateExport(*c.entry, values, error) : c.run(values, error);
+    }
+    error = usageError("unknown function or command '" + command + "'");
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usageError("no command given");
-    const std::string command = argv[1];
-    if (command == "-h" || command == "--help" || command == "help") {
-        std::fputs(usageText.c_str(), stdout);
-        return 0;
+    Error error;
+    if (argc < 2) {
+        error = usageError("no command given");
+    } else {
+        const std::string command = argv[1];
+        if (command == "-h" || command == "--help" || command == "help") {
+            std::fputs(usageText.c_str(), stdout);
+            return lorvane::tools::exitSuccess;
+        }
+        if (runCommand(command, std::vector<std::string>(argv + 2, argv + argc), error))
+            return lorvane::tools::exitSuccess;
     }
-    if (command == "price") {
-        lorvane::tools::BookSettings settings;
-        std::string source, error;
-        if (!parsePriceOptions(argc, argv, settings, source, error)) return usageError(error);
-        return priceTable(source, settings);
-    }
-    if (command == "martingale_mu" || command == "safe_upper") {
-        const int given = argc - 2;
-        const bool drift = command == "martingale_mu";
-        if (drift ? given != 4 : (given < 5 || given > 6))
-            return usageError(command + (drift ? " takes 4 arguments, got " : " takes 5 or 6 arguments, got ") +
-                              std::to_string(given));
-        std::vector<double> args;
-        std::string error;
-        if (!parseArguments(argc, argv, 2, args, error)) return usageError(error);
-        return evaluateInput(command, args);
-    }
-    for (const Export& entry : lorvane::module::exports) {
-        if (command != entry.name) continue;
-        const std::size_t given = static_cast<std::size_t>(argc - 2);
-        if (entry.arity == 1 && given < 1)
-            return usageError(command + " takes one or more arguments");
-        if (entry.arity != 1 && given != entry.arity)
-            return usageError(command + " takes " + std::to_string(entry.arity) +
-                              " arguments, got " + std::to_string(given));
-        std::vector<double> args;
-        std::string error;
-        if (!parseArguments(argc, argv, 2, args, error)) return usageError(error);
-        return evaluate(entry, args);
-    }
-    return usageError("unknown function or command '" + command + "'");
+    std::fprintf(stderr, "%s\n%s", error.text().c_str(), error.showUsage ? usageText.c_str() : "");
+    return error.status;
 }

@@ -4,15 +4,16 @@
 // alpha, beta and delta, and may name mu and upper; they may stand in any
 // order, among any other columns, which are passed through unchanged. A
 // column named price is replaced by the computed price. Every further
-// non-blank line has as many fields as the header. Fields are separated by
-// commas; a field in double quotes may contain commas ("" stands for one
-// quote). Blanks around a field are ignored when it is read as a name or a
-// number.
+// non-blank line has as many fields as the header; fields are read as
+// cli/csv.h reads them.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
+
+#include "cli/cli_error.h"
+#include "cli/csv.h"
 
 namespace lorvane::tools {
 
@@ -29,24 +30,13 @@ struct OptionLayout {
     int priceField = -1;  // an existing price column, or -1
 };
 
-// Parses a whole decimal (or hexadecimal, nan, inf) number with optional
-// surrounding blanks; false if anything else is present.
-bool parseNumber(const std::string& text, double& value);
-
-// Splits a line into its fields, as written (quotes and blanks kept).
-void splitFields(const std::string& line, std::vector<std::string>& fields);
-
 // Reads the header line. On failure returns false and sets error to
 // "line N: <what is wrong>".
-bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& layout,
-                      std::string& error);
+bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& layout, Error& error);
 
-// Reads the nine option values of a row split by splitFields (mu and upper
+// Reads the nine option values of a row split by csv::splitFields (mu and upper
 // left as they are when the book has no such column).
 bool readOptionRow(const std::vector<std::string>& fields, long lineNumber,
-                   const OptionLayout& layout, std::array<double, 9>& values, std::string& error);
-
-// True for a line that holds nothing but blanks (skipped wherever it stands).
-bool isBlankLine(const std::string& line);
+                   const OptionLayout& layout, std::array<double, 9>& values, Error& error);
 
 }  // namespace lorvane::tools

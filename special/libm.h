@@ -65,38 +65,35 @@ inline void loadControlWord(const std::uint16_t& word, double& first, double& se
     __asm__ __volatile__("fldcw %2" : "+x"(first), "+x"(second) : "m"(word));
 }
 
+// f(arguments...) with the precision control raised to extended for the
+// call, and the caller's control word back for the result.
+template <class Function, class... Arguments>
+inline double atExtendedPrecision(Function f, Arguments... arguments) noexcept {
+    const std::uint16_t caller = controlWord();
+    const std::uint16_t extended = withExtendedPrecision(caller);
+    loadControlWord(extended, arguments...);
+    double result = f(arguments...);
+    loadControlWord(caller, result);
+    return result;
+}
+
 }  // namespace x87
 
 // A constant argument is left to the compiler, which evaluates the call at
 // build time as it does on every platform.
 inline double exp(double x) noexcept {
     if (__builtin_constant_p(x)) return std::exp(x);
-    const std::uint16_t caller = x87::controlWord();
-    const std::uint16_t extended = x87::withExtendedPrecision(caller);
-    x87::loadControlWord(extended, x);
-    double result = std::exp(x);
-    x87::loadControlWord(caller, result);
-    return result;
+    return x87::atExtendedPrecision([](double v) { return std::exp(v); }, x);
 }
 
 inline double log(double x) noexcept {
     if (__builtin_constant_p(x)) return std::log(x);
-    const std::uint16_t caller = x87::controlWord();
-    const std::uint16_t extended = x87::withExtendedPrecision(caller);
-    x87::loadControlWord(extended, x);
-    double result = std::log(x);
-    x87::loadControlWord(caller, result);
-    return result;
+    return x87::atExtendedPrecision([](double v) { return std::log(v); }, x);
 }
 
 inline double hypot(double x, double y) noexcept {
     if (__builtin_constant_p(x) && __builtin_constant_p(y)) return std::hypot(x, y);
-    const std::uint16_t caller = x87::controlWord();
-    const std::uint16_t extended = x87::withExtendedPrecision(caller);
-    x87::loadControlWord(extended, x, y);
-    double result = std::hypot(x, y);
-    x87::loadControlWord(caller, result);
-    return result;
+    return x87::atExtendedPrecision([](double u, double v) { return std::hypot(u, v); }, x, y);
 }
 
 #elif defined(__GLIBC__) && defined(__x86_64__) && !defined(__clang__)

@@ -12,7 +12,9 @@
 
 namespace {
 
+using lorvane::test::checkReferenceTable;
 using lorvane::test::readReferenceTable;
+using lorvane::test::relativeWithin;
 using lorvane::test::relativeError;
 using lorvane::test::toDouble;
 using lorvane::test::toLongDouble;
@@ -27,18 +29,12 @@ constexpr double tiniest = std::numeric_limits<double>::denorm_min();
 double below(double x) { return std::nextafter(x, -inf); }
 
 TEST(BesselK1, MatchesHighPrecisionReference) {
-    const auto table = readReferenceTable("bessel_k1_reference.csv");
-    ASSERT_GT(table.rows.size(), 300u);
-    const size_t xCol = table.column("x_hex"), k1Col = table.column("k1");
-    long double worst = 0;
-    double worstAt = 0;
-    for (const auto& row : table.rows) {
-        const double x = toDouble(row[xCol]);
-        const long double error = relativeError(BesselK1(x), toLongDouble(row[k1Col]));
-        if (error > worst) worst = error, worstAt = x;
-        EXPECT_LE(error, bound) << "x = " << std::hexfloat << x;
-    }
-    std::printf("worst relative error %.3Lg at x = %.17g\n", worst, worstAt);
+    const auto report = checkReferenceTable(readReferenceTable("bessel_k1_reference.csv"),
+                                            {{"x_hex"}, "k1", [](const auto& a) { return BesselK1(a[0]); },
+                                             relativeWithin(bound)});
+    EXPECT_GT(report.checked, 300u);
+    EXPECT_TRUE(report.failures.empty()) << report.summary();
+    std::printf("worst relative error %.3Lg at %s\n", report.worstRelative, report.worstRelativeRow.c_str());
 }
 
 // The three forms written out from the tables, to tell which one a
@@ -136,7 +132,7 @@ TEST(BesselK1, ValidArgumentsRaiseNoInvalidDivideOrOverflowFlag) {
     const auto table = readReferenceTable("bessel_k1_reference.csv");
     const size_t xCol = table.column("x_hex");
     for (const auto& row : table.rows) {
-        const double x = toDouble(row[xCol]);
+        const double x = toDouble(row.fields[xCol]);
         std::feclearexcept(FE_ALL_EXCEPT);
         volatile double k1 = BesselK1(x);
         (void)k1;

@@ -9,9 +9,9 @@
 
 namespace {
 
+using lorvane::test::absoluteWithin;
+using lorvane::test::checkReferenceTable;
 using lorvane::test::readReferenceTable;
-using lorvane::test::toDouble;
-using lorvane::test::toLongDouble;
 
 constexpr double switchPoint = 7.07106781186547;
 
@@ -36,27 +36,22 @@ double tailRelativeBound(double b) {
 
 TEST(CdfNormal, MatchesHighPrecisionReference) {
     const auto table = readReferenceTable("cdf_normal_reference.csv");
-    ASSERT_GT(table.rows.size(), 10000u);
-    const size_t xCol = table.column("x_hex"), phiCol = table.column("phi");
-    long double worstAbsolute = 0, worstTail = 0;
-    double worstAbsoluteAt = 0, worstTailAt = 0;
-    for (const auto& row : table.rows) {
-        const double x = toDouble(row[xCol]);
-        const long double reference = toLongDouble(row[phiCol]);
-        const double value = cdfN(x);
-        const long double absolute = std::fabs(static_cast<long double>(value) - reference);
-        if (absolute > worstAbsolute) worstAbsolute = absolute, worstAbsoluteAt = x;
-        EXPECT_LE(absolute, 3e-16L) << "x = " << std::hexfloat << x;
-        // Relative accuracy of the lower tail while it is representable.
-        if (x < 0 && std::fabs(x) <= 37.0 && reference > 1e-300L) {
-            const long double relative = absolute / reference;
-            if (relative > worstTail) worstTail = relative, worstTailAt = x;
-            EXPECT_LE(relative, tailRelativeBound(-x)) << "x = " << std::hexfloat << x;
-        }
-    }
-    RecordProperty("worst_absolute_error", std::to_string(static_cast<double>(worstAbsolute)));
-    std::printf("worst absolute error %.3Lg at x = %.17g; worst lower-tail relative error %.3Lg at x = %.17g\n",
-                worstAbsolute, worstAbsoluteAt, worstTail, worstTailAt);
+    const auto phi = [](const auto& a) { return cdfN(a[0]); };
+    const auto all = checkReferenceTable(table, {{"x_hex"}, "phi", phi, absoluteWithin(3e-16L)});
+    EXPECT_GT(all.checked, 10000u);
+    EXPECT_TRUE(all.failures.empty()) << all.summary();
+    // Relative accuracy of the lower tail while it is representable.
+    const auto tail = checkReferenceTable(
+        table, {{"x_hex"}, "phi", phi, [](const std::vector<double>& a, long double reference) {
+                    const double x = a[0];
+                    return x < 0 && std::fabs(x) <= 37.0 && reference > 1e-300L
+                               ? tailRelativeBound(-x) * reference
+                               : std::numeric_limits<long double>::infinity();
+                }});
+    EXPECT_TRUE(tail.failures.empty()) << tail.summary();
+    RecordProperty("worst_absolute_error", std::to_string(static_cast<double>(all.worstAbsolute)));
+    std::printf("worst absolute error %.3Lg at %s; worst lower-tail relative error %.3Lg at %s\n",
+                all.worstAbsolute, all.worstAbsoluteRow.c_str(), tail.worstRelative, tail.worstRelativeRow.c_str());
 }
 
 TEST(CdfNormal, ExactValuesAtCentreAndBeyondCutoff) {

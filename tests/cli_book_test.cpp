@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/csv.h"
 #include "cli_runner.h"
 #include "lorvane.h"
 #include "lorvane_inputs.h"
@@ -31,13 +32,6 @@ std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
     return out;
 }
 
@@ -99,7 +93,7 @@ TEST(CliBook, MalformedRowStopsEveryThreadCountBeforeOutput) {
         const CliResult r = runCli(std::string("price --threads ") + threads + " -", book);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "line 20003: mu is not a number: 'oops'\n");
+        EXPECT_EQ(r.err, "lorvane: line 20003: mu is not a number: 'oops'\n");
     }
 }
 
@@ -110,7 +104,7 @@ TEST(CliBook, ExtraAndReorderedColumnsPriceAsThePlainBook) {
     // Columns reversed, an id in front, a note (with a comma) behind.
     std::string shuffled = "id, upper,mu,delta,beta,alpha,r,T,K,S ,note\n";
     for (size_t i = 1; i < plain.size(); ++i) {
-        const std::vector<std::string> f = fields(plain[i]);
+        const std::vector<std::string> f = lorvane::csv::splitFields(plain[i]);
         shuffled += "opt" + std::to_string(i);
         for (size_t j = f.size(); j-- > 0;) shuffled += "," + f[j];
         shuffled += ",\"a, b\"\n";
@@ -140,7 +134,7 @@ TEST(CliBook, WorkedOutMuAndUpperRoundTrip) {
     EXPECT_EQ(out[0], "K,T,S,r,alpha,beta,delta,price,mu,upper");
     for (size_t i = 1; i < out.size(); ++i) {
         std::vector<double> v;
-        for (const auto& f : fields(out[i])) v.push_back(std::strtod(f.c_str(), nullptr));
+        for (const double x : lorvane::csv::numbers(lorvane::csv::splitFields(out[i]))) v.push_back(x);
         const double K = v[0], T = v[1], S = v[2], r = v[3], alpha = v[4], beta = v[5],
                      delta = v[6], price = v[7], mu = v[8], upper = v[9];
         EXPECT_EQ(mu, lorvane::martingale_mu(r, alpha, beta, delta)) << out[i];
@@ -182,9 +176,9 @@ TEST(CliBook, BadHeadersAndOptionsAreReported) {
         std::string input;
         std::string firstLine;
     } cases[] = {
-        {"price -", "S,K,T,r,alpha,beta,mu\n1,2,3,4,5,6,7\n", "line 1: the header has no column delta"},
-        {"price -", "\n\nS,K,K,T,r,alpha,beta,delta\n", "line 3: column K appears twice in the header"},
-        {"price -", "id,note\n1,2\n", "line 1: missing header S,K,T,r,alpha,beta,delta,mu,upper"},
+        {"price -", "S,K,T,r,alpha,beta,mu\n1,2,3,4,5,6,7\n", "lorvane: line 1: the header has no column delta"},
+        {"price -", "\n\nS,K,K,T,r,alpha,beta,delta\n", "lorvane: line 3: column K appears twice in the header"},
+        {"price -", "id,note\n1,2\n", "lorvane: line 1: missing header S,K,T,r,alpha,beta,delta,mu,upper"},
         {"price --threads 0 -", "", "lorvane: --threads takes a whole number from 1 to 1024, got '0'"},
         {"price --threads two -", "", "lorvane: --threads takes a whole number from 1 to 1024, got 'two'"},
         {"price --threads 1.5 -", "", "lorvane: --threads takes a whole number from 1 to 1024, got '1.5'"},

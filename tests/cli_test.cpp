@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/csv.h"
 #include "cli_runner.h"
 #include "lorvane.h"
 
@@ -85,7 +86,7 @@ TEST(Cli, MalformedOptionTableStopsBeforeAnyPrice) {
         const CliResult r = runCli("price -", c.input);
         EXPECT_EQ(r.status, 2) << c.input;
         EXPECT_EQ(r.out, "") << c.input;
-        EXPECT_EQ(r.err, c.error + "\n") << c.input;
+        EXPECT_EQ(r.err, "lorvane: " + c.error + "\n") << c.input;
     }
 }
 
@@ -107,10 +108,7 @@ TEST(Cli, PricesTheExampleOptions) {
     while (std::getline(in, inLine)) {
         ASSERT_TRUE(std::getline(out, outLine)) << "missing row for " << inLine;
         ASSERT_EQ(outLine.rfind(inLine + ",", 0), 0u) << outLine;
-        std::vector<double> v;
-        std::istringstream fields(inLine);
-        for (std::string field; std::getline(fields, field, ',');)
-            v.push_back(std::strtod(field.c_str(), nullptr));
+        const std::vector<double> v = lorvane::csv::numbers(lorvane::csv::splitFields(inLine));
         ASSERT_EQ(v.size(), 9u) << inLine;
         const double printed = std::strtod(outLine.c_str() + inLine.size() + 1, nullptr);
         const double direct =

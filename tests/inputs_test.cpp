@@ -12,47 +12,46 @@
 
 namespace {
 
+using lorvane::test::checkReferenceTable;
 using lorvane::test::readReferenceTable;
-using lorvane::test::toDouble;
-using lorvane::test::toLongDouble;
+using lorvane::test::ReferenceCheck;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(Inputs, MatchMpmath) {
     const auto table = readReferenceTable("inputs_reference.csv");
-    int drifts = 0, uppers = 0;
-    for (const auto& row : table.rows) {
-        if (row[0] == "drift") {
-            const double r = toDouble(row[1]), alpha = toDouble(row[2]), beta = toDouble(row[3]),
-                         delta = toDouble(row[4]);
-            const long double reference = toLongDouble(row[5]);
-            const double mu = lorvane::martingale_mu(r, alpha, beta, delta);
-            // A few roundings in the correction term, whose size bounds the error.
-            const long double correction = std::fabs(static_cast<long double>(r) - reference);
-            EXPECT_LE(std::fabs(mu - reference),
-                      8 * std::numeric_limits<double>::epsilon() * (std::fabs(r) + correction))
-                << row[1] << " " << row[2] << " " << row[3] << " " << row[4];
-            EXPECT_EQ(lorvane_martingale_mu(r, alpha, beta, delta), mu);
-            ++drifts;
-        } else {
-            const double alpha = toDouble(row[1]), beta = toDouble(row[2]), delta = toDouble(row[3]),
-                         mu = toDouble(row[4]), T = toDouble(row[5]), tol = toDouble(row[6]);
-            const long double reference = toLongDouble(row[7]);
-            const double upper = lorvane::safe_upper(alpha, beta, delta, mu, T, tol);
-            // The limit is located to 1e-10 of the tilted tail's decay length;
-            // the tail mass, and so the root, to about 1e-13 of it.
-            const double decay = 1.0 / (alpha - beta - 1.0);
-            EXPECT_NEAR(static_cast<long double>(upper), reference,
-                        1e-9 * (decay + std::fabs(upper)))
-                << "alpha " << alpha << " beta " << beta << " delta " << delta << " T " << T
-                << " tol " << tol;
-            EXPECT_EQ(lorvane_safe_upper(alpha, beta, delta, mu, T, tol), upper);
-            ++uppers;
-        }
+    const ReferenceCheck drift{
+        {}, "", [](const auto& v) { return lorvane::martingale_mu(v[0], v[1], v[2], v[3]); },
+        // A few roundings in the correction term, whose size bounds the error.
+        [](const std::vector<double>& v, long double reference) {
+            const long double correction = std::fabs(static_cast<long double>(v[0]) - reference);
+            return 8 * std::numeric_limits<double>::epsilon() * (std::fabs(v[0]) + correction);
+        },
+        "drift", 4};
+    const ReferenceCheck upper{
+        {}, "", [](const auto& v) { return lorvane::safe_upper(v[0], v[1], v[2], v[3], v[4], v[5]); },
+        // The limit is located to 1e-10 of the tilted tail's decay length;
+        // the tail mass, and so the root, to about 1e-13 of it.
+        [](const std::vector<double>& v, long double reference) {
+            const double decay = 1.0 / (v[0] - v[1] - 1.0);
+            return 1e-9L * (decay + std::fabs(reference));
+        },
+        "upper", 6};
+    for (const auto& check : {drift, upper}) {
+        const auto report = checkReferenceTable(table, check);
+        EXPECT_GT(report.checked, 0u) << check.kind;
+        EXPECT_TRUE(report.failures.empty()) << check.kind << ": " << report.summary();
     }
-    EXPECT_GT(drifts, 0);
-    EXPECT_GT(uppers, 0);
+    // The C entry points give the same doubles.
+    for (const auto& row : table.rows) {
+        const std::vector<double> v = lorvane::csv::numbers(row.fields);
+        if (row.fields[0] == "drift")
+            EXPECT_EQ(lorvane_martingale_mu(v[1], v[2], v[3], v[4]), lorvane::martingale_mu(v[1], v[2], v[3], v[4]));
+        else
+            EXPECT_EQ(lorvane_safe_upper(v[1], v[2], v[3], v[4], v[5], v[6]),
+                      lorvane::safe_upper(v[1], v[2], v[3], v[4], v[5], v[6]));
+    }
 }
 
 // With mu and upper worked out, a deep in-the-money call is worth

@@ -11,35 +11,30 @@
 
 namespace {
 
+using lorvane::test::checkReferenceTable;
 using lorvane::test::readReferenceTable;
-using lorvane::test::relativeError;
-using lorvane::test::toDouble;
-using lorvane::test::toLongDouble;
 
 constexpr double e = 2.718281828459045;
 constexpr double pi = 3.141592653589793;
 
 // mpmath at 40 digits, central points, far tails and strongly skewed laws.
 TEST(NigDensity, MatchesHighPrecisionReference) {
-    const auto table = readReferenceTable("nig_density_reference.csv");
-    ASSERT_GT(table.rows.size(), 50u);
-    long double worst = 0;
-    for (const auto& row : table.rows) {
-        const double x = toDouble(row[0]), alpha = toDouble(row[1]), beta = toDouble(row[2]),
-                     delta = toDouble(row[3]), mu = toDouble(row[4]);
-        const long double reference = toLongDouble(row[5]);
-        const double f = pdfNIG(x, alpha, beta, delta, mu);
-        const long double err = relativeError(f, reference);
-        // The exponent delta*gamma + beta*(x - mu) - alpha*q reaches several
-        // hundred in the far tails; its rounding, carried by separately formed
-        // factors, costs about that many units of 1e-16.
+    // The exponent delta*gamma + beta*(x - mu) - alpha*q reaches several
+    // hundred in the far tails; its rounding, carried by separately formed
+    // factors, costs about that many units of 1e-16.
+    const auto allowed = [](const std::vector<double>& a, long double reference) {
+        const double x = a[0], alpha = a[1], beta = a[2], delta = a[3], mu = a[4];
         const double exponentSize = std::fabs(delta * std::sqrt(alpha * alpha - beta * beta)) +
                                     std::fabs(beta * (x - mu)) + std::fabs(alpha * (x - mu)) + 1.0;
-        EXPECT_LT(err, 4e-16 * (exponentSize + 4))
-            << "x=" << x << " law (" << alpha << ", " << beta << ", " << delta << ", " << mu << ")";
-        if (err > worst) worst = err;
-    }
-    RecordProperty("worst_relative_error", std::to_string(static_cast<double>(worst)));
+        return 4e-16L * (exponentSize + 4) * std::fabs(reference);
+    };
+    const auto report = checkReferenceTable(
+        readReferenceTable("nig_density_reference.csv"),
+        {{"x", "alpha", "beta", "delta", "mu"}, "density",
+         [](const auto& a) { return pdfNIG(a[0], a[1], a[2], a[3], a[4]); }, allowed});
+    EXPECT_GT(report.checked, 50u);
+    EXPECT_TRUE(report.failures.empty()) << report.summary();
+    RecordProperty("worst_relative_error", std::to_string(static_cast<double>(report.worstRelative)));
 }
 
 TEST(NigDensity, StandardLawAtItsCentre) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lorvane.h"
+#include "martingale_drift.h"
 #include "nig/double_exponential.h"
 #include "nig/nig_kernel.h"
 #include "nig/nig_peak.h"
@@ -21,8 +22,13 @@
 
 namespace {
 
+using lorvane::test::martingaleMu;
 using namespace lorvane::detail;
+using lorvane::test::callPrice;
+using lorvane::test::checkReferenceTable;
 using lorvane::test::readReferenceTable;
+using lorvane::test::ReferenceCheck;
+using lorvane::test::relativeWithin;
 using lorvane::test::relativeError;
 using lorvane::test::toDouble;
 using lorvane::test::toLongDouble;
@@ -44,11 +50,6 @@ double plainCall(double S, double K, double T, double r, double alpha, double be
     const double p1 = plainMass(alpha, beta + 1, T * delta, T * mu, lo, upper);
     const double p2 = plainMass(alpha, beta, T * delta, T * mu, lo, upper);
     return p1 * S - (p2 * std::exp(-(T * r))) * K;
-}
-
-double martingaleMu(double r, double alpha, double beta, double delta) {
-    return r - delta * (std::sqrt(alpha * alpha - beta * beta) -
-                        std::sqrt(alpha * alpha - (beta + 1) * (beta + 1)));
 }
 
 bool sameBits(double a, double b) {
@@ -199,52 +200,39 @@ TEST(NigRange, AdvanceRangeTestIsConservative) {
     EXPECT_GT(kernelVouched, 1000);
 }
 
+// The density's constant factor (alpha delta / pi) exp(delta gamma - beta mu)
+// in long double, for the density row (x, alpha, beta, delta, mu) v.
+long double densityFactor(const std::vector<double>& v) {
+    const long double alpha = v[1], beta = v[2], delta = v[3], mu = v[4];
+    return (alpha * delta / pi) * std::exp(delta * std::sqrt(alpha * alpha - beta * beta) - beta * mu);
+}
+
 // Cases where the plain evaluation is NaN, zero or short of digits, against
 // mpmath: densities within 1e-13, masses and prices within 1e-12.
 TEST(NigRange, MatchesHighPrecisionReferenceBeyondTheFactorsRange) {
     const auto table = readReferenceTable("nig_range_reference.csv");
-    int densities = 0, masses = 0, calls = 0;
-    for (const auto& row : table.rows) {
-        const long double reference = toLongDouble(row.back());
-        std::vector<double> v;
-        for (size_t i = 1; i + 1 < row.size(); ++i) v.push_back(toDouble(row[i]));
-        if (row[0] == "density") {
-            ++densities;
-            const double f = pdfNIG(v[0], v[1], v[2], v[3], v[4]);
-            EXPECT_LT(relativeError(f, reference), 1e-13)
-                << "density at " << v[0] << " (" << v[1] << ", " << v[2] << ", " << v[3] << ", "
-                << v[4] << "): " << f;
-            // The kernel is the density without its constant factor.
-            const long double factor =
-                (static_cast<long double>(v[1]) * v[3] / pi) *
-                std::exp(static_cast<long double>(v[3]) *
-                             std::sqrt(static_cast<long double>(v[1]) * v[1] -
-                                       static_cast<long double>(v[2]) * v[2]) -
-                         static_cast<long double>(v[2]) * v[4]);
-            const long double kernelReference = reference / factor;
-            if (kernelReference > 1e-300L && kernelReference < 1e300L) {
-                const double k = theIntegrand_BS_style(v[1], v[2], v[3], v[4], v[0]);
-                EXPECT_LT(relativeError(k, kernelReference), 1e-12)
-                    << "kernel at " << v[0] << ": " << k;
-            }
-        } else if (row[0] == "mass") {
-            ++masses;
-            const double m = NIG_Prob_BS_style(v[0], v[1], v[2], v[3], v[4], v[5]);
-            EXPECT_LT(relativeError(m, reference), 1e-12)
-                << "mass (" << v[0] << ", " << v[1] << ", " << v[2] << ", " << v[3] << ") on ["
-                << v[4] << ", " << v[5] << "]: " << m;
-        } else {
-            ++calls;
-            const double p =
-                NIG_Call_BS_style(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
-            EXPECT_LT(relativeError(p, reference), 1e-12)
-                << "call K=" << v[1] << " T=" << v[2] << " alpha=" << v[4] << " beta=" << v[5]
-                << " delta=" << v[6] << ": " << p;
-        }
+    const ReferenceCheck checks[] = {
+        {{}, "", [](const auto& v) { return pdfNIG(v[0], v[1], v[2], v[3], v[4]); }, relativeWithin(1e-13L),
+         "density", 5},
+        {{}, "", [](const auto& v) { return NIG_Prob_BS_style(v[0], v[1], v[2], v[3], v[4], v[5]); },
+         relativeWithin(1e-12L), "mass", 6},
+        {{}, "", callPrice, relativeWithin(1e-12L), "call", 9},
+        // The kernel is the density without its constant factor, checked
+        // where that quotient is a normal double.
+        {{}, "", [](const auto& v) { return theIntegrand_BS_style(v[1], v[2], v[3], v[4], v[0]) * densityFactor(v); },
+         [](const std::vector<double>& v, long double density) {
+             const long double kernel = density / densityFactor(v);
+             return kernel > 1e-300L && kernel < 1e300L ? 1e-12L * std::fabs(density)
+                                                        : std::numeric_limits<long double>::infinity();
+         },
+         "density", 5},
+    };
+    const std::size_t fewest[] = {21, 4, 11, 1};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto report = checkReferenceTable(table, checks[i]);
+        EXPECT_GE(report.checked, fewest[i]) << checks[i].kind;
+        EXPECT_TRUE(report.failures.empty()) << checks[i].kind << ": " << report.summary();
     }
-    EXPECT_GT(densities, 20);
-    EXPECT_GT(masses, 3);
-    EXPECT_GT(calls, 10);
 }
 
 // Where the plain price is still finite (the factors already partly out of

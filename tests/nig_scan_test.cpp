@@ -12,16 +12,21 @@
 #include <string>
 
 #include "lorvane.h"
+#include "martingale_drift.h"
 #include "nig/nig_peak.h"
 #include "nig/nig_probability.h"
 #include "reference_table.h"
 
 namespace {
 
+using lorvane::test::martingaleMu;
 using namespace lorvane::detail;
+using lorvane::test::absoluteWithin;
+using lorvane::test::callPrice;
+using lorvane::test::checkReferenceTable;
+using lorvane::test::optionColumns;
 using lorvane::test::readReferenceTable;
-using lorvane::test::toDouble;
-using lorvane::test::toLongDouble;
+using lorvane::test::ReferenceCheck;
 
 constexpr double priceRelativeTolerance = 1e-10;
 constexpr double priceSpotTolerance = 1e-13;
@@ -30,11 +35,6 @@ constexpr double massTolerance = 1e-13;
 struct Option {
     double S, K, T, r, alpha, beta, delta, mu, upper;
 };
-
-double martingaleMu(double r, double alpha, double beta, double delta) {
-    return r - delta * (std::sqrt(alpha * alpha - beta * beta) -
-                        std::sqrt(alpha * alpha - (beta + 1) * (beta + 1)));
-}
 
 double price(const Option& o) {
     return NIG_Call_BS_style(o.S, o.K, o.T, o.r, o.alpha, o.beta, o.delta, o.mu, o.upper);
@@ -60,27 +60,32 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The mass of the law (tilt 1: its tilted law) over the option's interval.
+double mass(const std::vector<double>& v, double tilt) {
+    const double S = v[0], K = v[1], T = v[2], alpha = v[4], beta = v[5], delta = v[6], mu = v[7], upper = v[8];
+    return NIG_Prob_BS_style(alpha, beta + tilt, T * delta, T * mu, std::log(K / S), upper);
+}
+
 TEST(NigScan, EveryPriceAndMassMatchesTheReference) {
     const auto table = readReferenceTable("nig_scan_reference.csv");
-    ASSERT_GE(table.rows.size(), 1000u);
+    const auto priceBound = [](const std::vector<double>& v, long double reference) {
+        return priceRelativeTolerance * std::fabs(reference) + priceSpotTolerance * v[0];
+    };
+    const ReferenceCheck checks[] = {
+        {optionColumns, "price", callPrice, priceBound},
+        {optionColumns, "p1", [](const auto& v) { return mass(v, 1.0); }, absoluteWithin(massTolerance)},
+        {optionColumns, "p2", [](const auto& v) { return mass(v, 0.0); }, absoluteWithin(massTolerance)},
+    };
+    for (const auto& check : checks) {
+        const auto report = checkReferenceTable(table, check);
+        EXPECT_GE(report.checked, 1000u) << check.reference;
+        EXPECT_TRUE(report.failures.empty()) << check.reference << ": " << report.summary();
+    }
     int cut = 0;
     for (const auto& row : table.rows) {
-        double v[9];
-        for (int i = 0; i < 9; ++i) v[i] = toDouble(row[i]);
-        const Option o{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
-        const double lo = std::log(o.K / o.S), dT = o.T * o.delta, mT = o.T * o.mu;
-        const double p1 = NIG_Prob_BS_style(o.alpha, o.beta + 1.0, dT, mT, lo, o.upper);
-        const double p2 = NIG_Prob_BS_style(o.alpha, o.beta, dT, mT, lo, o.upper);
-        const std::string where =
-            "alpha=" + std::to_string(o.alpha) + " beta=" + std::to_string(o.beta) +
-            " delta=" + std::to_string(o.delta) + " T=" + std::to_string(o.T) +
-            " K=" + std::to_string(o.K) + " upper=" + std::to_string(o.upper);
-        EXPECT_TRUE(withinPriceTolerance(price(o), toLongDouble(row[table.column("price")]), o.S))
-            << where << " price " << price(o);
-        EXPECT_LT(std::fabs(p1 - toLongDouble(row[table.column("p1")])), massTolerance) << where;
-        EXPECT_LT(std::fabs(p2 - toLongDouble(row[table.column("p2")])), massTolerance) << where;
-        const WholeMasses whole = wholeMasses(o);
-        cut += !sameBits(p1, whole.p1) || !sameBits(p2, whole.p2);
+        const std::vector<double> v = lorvane::csv::numbers(row.fields);
+        const WholeMasses whole = wholeMasses({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
+        cut += !sameBits(mass(v, 1.0), whole.p1) || !sameBits(mass(v, 0.0), whole.p2);
     }
     RecordProperty("options_cut_at_the_peak", cut);
 }
@@ -93,8 +98,7 @@ TEST(NigScan, OrdinaryOptionsKeepTheWholeIntervalRule) {
     const auto table = readReferenceTable("nig_scan_reference.csv");
     int ordinary = 0, ordinaryUncut = 0;
     for (const auto& row : table.rows) {
-        double v[9];
-        for (int i = 0; i < 9; ++i) v[i] = toDouble(row[i]);
+        const std::vector<double> v = lorvane::csv::numbers(row.fields);
         const Option o{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
         const double lo = std::log(o.K / o.S), dT = o.T * o.delta, mT = o.T * o.mu;
         const bool uncut = !nigCallPieces(o.alpha, o.beta, dT, mT, lo, o.upper).moved;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "martingale_drift.h"
 #include "nig/nig_masses.h"
 #include "nig/nig_peak.h"
 #include "nig/nig_probability.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using lorvane::test::martingaleMu;
 using namespace lorvane::detail;
 
 bool sameBits(double a, double b) {
@@ -67,11 +69,6 @@ void checkOption(double S, double K, double T, double r, double alpha, double be
     seen.checked += route == MassRoute::checked;
     seen.combined += route == MassRoute::combined;
     seen.oneNan += std::isnan(tilted) != std::isnan(law);
-}
-
-double martingaleMu(double r, double alpha, double beta, double delta) {
-    return r - delta * (std::sqrt(alpha * alpha - beta * beta) -
-                        std::sqrt(alpha * alpha - (beta + 1) * (beta + 1)));
 }
 
 TEST(SingleWalk, BothMassesAsWhenEachWalksAlone) {

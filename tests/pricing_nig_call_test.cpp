@@ -11,39 +11,28 @@
 #include <string>
 
 #include "lorvane.h"
+#include "martingale_drift.h"
 #include "nig/nig_probability.h"
 #include "reference_table.h"
 
 namespace {
 
+using lorvane::test::martingaleMu;
+using lorvane::test::callPrice;
+using lorvane::test::checkReferenceTable;
+using lorvane::test::optionColumns;
 using lorvane::test::readReferenceTable;
-using lorvane::test::relativeError;
-using lorvane::test::toDouble;
-using lorvane::test::toLongDouble;
-
-double martingaleMu(double r, double alpha, double beta, double delta) {
-    return r - delta * (std::sqrt(alpha * alpha - beta * beta) -
-                        std::sqrt(alpha * alpha - (beta + 1) * (beta + 1)));
-}
+using lorvane::test::relativeWithin;
 
 // Prices of the truncated call from mpmath quadrature of the exact density
 // at 34 digits: the example options, heavy tails, short maturities, strong
 // skew, a near-normal law.
 TEST(NigCall, MatchesHighPrecisionReference) {
-    const auto table = readReferenceTable("nig_call_reference.csv");
-    ASSERT_GE(table.rows.size(), 20u);
-    long double worst = 0;
-    for (const auto& row : table.rows) {
-        double v[9];
-        for (int i = 0; i < 9; ++i) v[i] = toDouble(row[i]);
-        const double price =
-            NIG_Call_BS_style(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
-        const long double err = relativeError(price, toLongDouble(row[table.column("price")]));
-        EXPECT_LT(err, 1e-12) << "S=" << v[0] << " K=" << v[1] << " T=" << v[2] << " alpha=" << v[4]
-                              << " beta=" << v[5] << " delta=" << v[6];
-        if (err > worst) worst = err;
-    }
-    RecordProperty("worst_relative_error", std::to_string(static_cast<double>(worst)));
+    const auto report = checkReferenceTable(readReferenceTable("nig_call_reference.csv"),
+                                            {optionColumns, "price", callPrice, relativeWithin(1e-12L)});
+    EXPECT_GE(report.checked, 20u);
+    EXPECT_TRUE(report.failures.empty()) << report.summary();
+    RecordProperty("worst_relative_error", std::to_string(static_cast<double>(report.worstRelative)));
 }
 
 // The reference options, among them the bundled examples, have peaks the
@@ -53,8 +42,7 @@ TEST(NigCall, ReferenceOptionsKeepTheWholeIntervalRule) {
     using lorvane::detail::nigProbabilityWhole;
     const auto table = readReferenceTable("nig_call_reference.csv");
     for (const auto& row : table.rows) {
-        double v[9];
-        for (int i = 0; i < 9; ++i) v[i] = toDouble(row[i]);
+        const std::vector<double> v = lorvane::csv::numbers(row.fields);
         const double S = v[0], K = v[1], T = v[2], r = v[3], alpha = v[4], beta = v[5];
         const double dT = T * v[6], mT = T * v[7], upper = v[8], lo = std::log(K / S);
         const double p1 = nigProbabilityWhole(alpha, beta + 1.0, dT, mT, lo, upper);
@@ -69,19 +57,11 @@ TEST(NigCall, ReferenceOptionsKeepTheWholeIntervalRule) {
 // law and under its tilt, must lie below the last place of the masses, so
 // that the truncated price is the price.
 TEST(NigCall, ExampleOptionsCutOnlyANegligibleTail) {
-    std::ifstream in(std::string(LORVANE_TEST_DATA_DIR) + "/../../examples/options.csv");
-    ASSERT_TRUE(in);
-    std::string line;
-    std::getline(in, line);
+    const auto book = lorvane::csv::readTableFile(std::string(LORVANE_TEST_DATA_DIR) + "/../../examples/options.csv");
     int rows = 0;
-    while (std::getline(in, line)) {
-        double v[9];
-        std::istringstream fields(line);
-        std::string field;
-        for (double& value : v) {
-            std::getline(fields, field, ',');
-            value = std::strtod(field.c_str(), nullptr);
-        }
+    for (const auto& row : book.rows) {
+        const std::vector<double> v = lorvane::csv::numbers(row.fields);
+        const std::string line = "line " + std::to_string(row.line);
         const double T = v[2], alpha = v[4], beta = v[5], delta = v[6], mu = v[7], upper = v[8];
         for (const double b : {beta, beta + 1}) {
             const double tail =

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/csv.h"
 #include "lorvane.h"
 #include "nig/nig_peak.h"
 #include "nig/nig_probability.h"
@@ -48,14 +49,6 @@ struct Tally {
     }
 };
 
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::stringstream ss(line);
-    std::string f;
-    while (std::getline(ss, f, ',')) out.push_back(f);
-    return out;
-}
-
 int usage(const char* message) {
     std::fprintf(stderr, "check_nig_scan: %s\nusage: check_nig_scan REFERENCE.csv [--cases]\n",
                  message);
@@ -70,18 +63,12 @@ int main(int argc, char** argv) {
     if (argc == 3 && !cases) return usage("unknown option");
     std::ifstream in(argv[1]);
     if (!in) return usage("cannot open the reference table");
+    const lorvane::csv::Table table = lorvane::csv::readTable(in);
 
     Tally library, whole;
     int rows = 0, cut = 0;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        const std::vector<std::string> f = fields(line);
+    for (const auto& row : table.rows) {
+        const std::vector<std::string>& f = row.fields;
         if (f.size() != 12) return usage("a row does not have 12 columns");
         double v[9];
         for (int i = 0; i < 9; ++i) v[i] = std::strtod(f[i].c_str(), nullptr);

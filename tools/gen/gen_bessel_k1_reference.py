@@ -18,6 +18,7 @@ import sys
 
 import mpmath
 
+from bessel_k1_regions import MID_SHIFT, SMALL_END, row_ranges, switch_points
 from float_neighbours import neighbours
 
 mpmath.mp.dps = 40
@@ -26,29 +27,18 @@ LOW, HIGH = 1e-300, 700.0
 
 
 def mid_x(y):
-    """Positive root of x - 3/x = y, rounded to double."""
+    """Positive root of x - MID_SHIFT/x = y, rounded to double."""
     y = mpmath.mpf(y)
-    return float((y + mpmath.sqrt(y * y + 12)) / 2)
+    return float((y + mpmath.sqrt(y * y + 4 * MID_SHIFT)) / 2)
 
 
 def switches():
-    points = [0.8, 5.5, 12.5]
-    points += [mid_x(m) for m in range(-2, 5)]
-    points += [float(n) for n in range(6, 13)]
-    points += [60.0 / k for k in range(1, 5)]
-    return points
+    return switch_points(mid_x)
 
 
 def rows():
     """x ranges of the rows of the three tabulated regions."""
-    out = []
-    for k in range(8):
-        out.append((max(0.8, mid_x(k - 3)), min(5.5, mid_x(k - 2))))
-    for j in range(8):
-        out.append((max(5.5, j + 5.0), min(12.5, j + 6.0)))
-    for k in range(5):
-        out.append((max(12.5, 60.0 / (k + 1)), HIGH if k == 0 else 60.0 / k))
-    return out
+    return [(lo, hi) for _, _, lo, hi in row_ranges(HIGH, mid_x)]
 
 
 def inputs():
@@ -56,7 +46,7 @@ def inputs():
     steps = 120
     for i in range(steps + 1):  # logarithmic grid over the whole range
         xs.add(math.exp(math.log(LOW) + (math.log(HIGH) - math.log(LOW)) * i / steps))
-    for i in range(1, 40):  # the small-argument form below the first boundary
+    for i in range(1, int(SMALL_END / 0.02)):  # the small-argument form below the first boundary
         xs.add(0.02 * i)
     for lo, hi in rows():
         for f in (0.05, 0.3, 0.55, 0.8, 0.97):

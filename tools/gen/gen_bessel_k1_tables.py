@@ -77,14 +77,11 @@ REMEZ_GRID = 4000          # points of the error curve per Remez pass
 TUNE_SAMPLES = 1 << 15     # double arguments per row in the refinement
 MAX_ULP_STEP = 3
 
-# Region boundaries and the constants of the reduced variables, written to
-# the header for the evaluator.
-SMALL_END = 0.8            # below: the small-argument form
-MID_END = 5.5              # [SMALL_END, MID_END): rows in y = x - MID_SHIFT/x
-HIGH_END = 12.5            # [MID_END, HIGH_END): rows in x; above: asymptotic
-MID_SHIFT = 3.0
-ASYM_SCALE = 60.0
-HIGH_OFFSET = int(MID_END)  # high row index = trunc(x) - HIGH_OFFSET
+# Region boundaries and the constants of the reduced variables
+# (bessel_k1_regions.py), written to the header for the evaluator.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bessel_k1_regions import (  # noqa: E402
+    ASYM_SCALE, HIGH_END, HIGH_OFFSET, MID_END, MID_SHIFT, SMALL_END, mid_x, mid_y)
 
 # ---------------------------------------------------------------------------
 # Fixed coefficients, highest power first.
@@ -232,14 +229,6 @@ class Row:
             return mpmath.besselk(1, (self.index + HIGH_OFFSET + 1) - t)
         x = ASYM_SCALE / t
         return mpmath.besselk(1, x) * mpmath.exp(x) / mpmath.sqrt(t)
-
-
-def mid_x(y):
-    return (y + math.sqrt(y * y + 12.0)) / 2.0
-
-
-def mid_y(x):
-    return x - MID_SHIFT / x
 
 
 def fixed_constant(fixed, index, row):

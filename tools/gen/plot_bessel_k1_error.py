@@ -11,6 +11,7 @@ Usage (from the repository root, after building the scanner):
   /usr/bin/python3 tools/gen/plot_bessel_k1_error.py build/bessel_k1_points.csv docs/bessel_k1_error.png
 """
 import csv
+import os
 import sys
 
 import matplotlib
@@ -18,12 +19,14 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
-BOUNDARIES = (0.8, 5.5, 12.5)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bessel_k1_regions import BOUNDARIES, HIGH_END, MID_END, SMALL_END  # noqa: E402
+
 REGIONS = (
-    ("small", 1e-300, 0.8, "#e8f0fb"),
-    ("middle", 0.8, 5.5, "#fbeee6"),
-    ("high", 5.5, 12.5, "#e9f6e8"),
-    ("asymptotic", 12.5, 700.0, "#f3e9f7"),
+    ("small", 1e-300, SMALL_END, "#e8f0fb"),
+    ("middle", SMALL_END, MID_END, "#fbeee6"),
+    ("high", MID_END, HIGH_END, "#e9f6e8"),
+    ("asymptotic", HIGH_END, 700.0, "#f3e9f7"),
 )
 BOUND = 1e-15
 

@@ -85,15 +85,16 @@ void rowRange(Region region, int row, double& lo, double& hi) {
     }
 }
 
-// Exact switch points: region boundaries, y = x - 3/x integral, x integral, 60/x integral.
+// Exact switch points: the region boundaries and the start of every row
+// inside a region (y = x - shift/x, x, and scale/x integral).
 std::vector<double> switchPoints() {
     std::vector<double> s = {smallEnd, midEnd, highEnd};
-    for (int m = -2; m <= 4; ++m) {
-        const long double y = m;
-        s.push_back(static_cast<double>((y + std::sqrt(y * y + 12.0L)) / 2.0L));
+    for (int row = 1; row < rowsPerRegion[middle]; ++row) {
+        const long double y = row - k1MidShift;
+        s.push_back(static_cast<double>((y + std::sqrt(y * y + 4.0L * k1MidShift)) / 2.0L));
     }
-    for (int n = 6; n <= 12; ++n) s.push_back(n);
-    for (int k = 1; k <= 4; ++k) s.push_back(60.0 / k);
+    for (int row = 1; row < rowsPerRegion[high]; ++row) s.push_back(row + k1HighRowOffset);
+    for (int row = 1; row < rowsPerRegion[asymptotic]; ++row) s.push_back(k1AsymptoticScale / row);
     return s;
 }
 

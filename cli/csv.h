@@ -1,0 +1,149 @@
+// Reading CSV text: one splitter and one number reader for the command-line
+// tool, the tests and the benchmarks.
+//
+// Fields are separated by commas; a field in double quotes may contain
+// commas ("" stands for one quote). A field is kept as written (quotes and
+// blanks) until it is read as a name or a number, which ignores the blanks
+// around it.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lorvane::csv {
+
+inline std::string trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+// True for a line that holds nothing but blanks.
+inline bool isBlankLine(const std::string& line) {
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+// Splits a line into its fields, as written; fields is reused.
+inline void splitFields(const std::string& line, std::vector<std::string>& fields) {
+    fields.clear();
+    std::string current;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted) {
+            fields.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    fields.push_back(current);
+}
+
+inline std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    splitFields(line, fields);
+    return fields;
+}
+
+// A field's text: blanks trimmed, and the quotes of a quoted field removed.
+inline std::string fieldText(const std::string& field) {
+    std::string t = trim(field);
+    if (t.size() < 2 || t.front() != '"' || t.back() != '"') return t;
+    std::string unquoted;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        unquoted += t[i];
+        if (t[i] == '"' && t[i + 1] == '"') ++i;
+    }
+    return unquoted;
+}
+
+// Parses a whole decimal (or hexadecimal, nan, inf) number with optional
+// surrounding blanks; false if anything else is present. Out-of-range
+// values are not an error: they read as 0 or +-inf, as the arithmetic would
+// make them.
+inline bool parseNumber(const std::string& text, double& value) {
+    const std::string t = trim(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(t.c_str(), &end);
+    return end == t.c_str() + t.size();
+}
+
+// Appends v with 17 significant digits, which reproduce every double
+// exactly; NaN as "nan" whatever its sign bit, infinities as "inf", "-inf".
+inline void appendNumber(std::string& s, double v) {
+    if (std::isnan(v)) {
+        s += "nan";
+    } else if (std::isinf(v)) {
+        s += v > 0 ? "inf" : "-inf";
+    } else {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v);
+        s += buffer;
+    }
+}
+
+inline std::string formatNumber(double v) {
+    std::string s;
+    appendNumber(s, v);
+    return s;
+}
+
+// A whole table: the first line that is neither blank nor a comment ('#')
+// names the columns, every further such line is a row.
+struct Table {
+    struct Row {
+        long line;  // line number in the file, from 1
+        std::vector<std::string> fields;
+    };
+    std::vector<std::string> columns;
+    std::vector<Row> rows;
+
+    size_t column(const std::string& name) const {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == name) return i;
+        throw std::runtime_error("no column " + name);
+    }
+};
+
+inline Table readTable(std::istream& in) {
+    Table table;
+    std::string line;
+    bool header = true;
+    for (long number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (isBlankLine(line) || line[0] == '#') continue;
+        std::vector<std::string> fields = splitFields(line);
+        for (auto& f : fields) f = fieldText(f);
+        if (header)
+            table.columns = std::move(fields), header = false;
+        else
+            table.rows.push_back({number, std::move(fields)});
+    }
+    return table;
+}
+
+inline Table readTableFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    return readTable(in);
+}
+
+// The fields of a row read as numbers (unreadable ones as NaN).
+inline std::vector<double> numbers(const std::vector<std::string>& fields) {
+    std::vector<double> values;
+    for (const auto& f : fields) {
+        double v;
+        values.push_back(parseNumber(f, v) ? v : std::strtod("nan", nullptr));
+    }
+    return values;
+}
+
+}  // namespace lorvane::csv
