@@ -251,7 +251,7 @@ double blackImpliedVolatility(double price, double S, double K, double T, double
     if (intrinsic.hi > 0) timeValue = ddAdd(timeValue, {-intrinsic.hi, -intrinsic.lo});
     if (!(timeValue.hi > 0)) {
         // At the intrinsic value to within the price's rounding: no time value.
-        if (timeValue.hi < -2 * DBL_EPSILON * intrinsic.hi) {
+        if (timeValue.hi < -2 * DBL_EPSILON * std::max(intrinsic.hi, 0.0)) {
             *status = LORVANE_BELOW_INTRINSIC;
             return nan;
         }

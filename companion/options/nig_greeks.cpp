@@ -27,7 +27,6 @@
 #include "companion/options/nig_score_integrals.h"
 #include "companion/options/option_inputs.h"
 #include "lorvane_options.h"
-#include "nig/nig_probability.h"
 #include "special/libm.h"
 
 namespace lorvane::detail {
@@ -66,10 +65,9 @@ Greeks nigGreeks(bool call, double S, double K, double T, double r, double q, do
 
     const double lo = call ? k : limit, hi = call ? limit : k;
     const double deltaT = T * delta, muT = T * mu;
-    const NigMassPair p = nigCallMasses(alpha, beta, deltaT, muT, lo, hi);
     const NigScoreIntegrals I = nigScoreIntegrals(alpha, beta, deltaT, muT, lo, hi);
     const double betas[2] = {beta + 1.0, beta};
-    const double masses[2] = {p.tilted, p.law};
+    const double masses[2] = {priced.tilted, priced.law};
     NigDensitySlope atStrike[2];
     double locationSlope[2];  // d P / d (mu T)
     for (int i = 0; i < 2; ++i) {

@@ -25,18 +25,18 @@ NigOptionPrice nigOptionPrice(bool call, double S, double K, double T, double r,
                               double alpha, double beta, double delta, double mu,
                               double limit) noexcept {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    if (!optionInputsInDomain(S, K, T, r, q, alpha, beta, delta, mu)) return {nan, nan, nan};
+    if (!optionInputsInDomain(S, K, T, r, q, alpha, beta, delta, mu)) return {nan, nan, nan, nan, nan};
     mu = resolvedDrift(r, q, alpha, beta, delta, mu);
     limit = resolvedLimit(call, alpha, beta, delta, mu, T, limit);
     const double k = libm::log(K / S);
-    if (!(limit == limit)) return {nan, mu, limit};
-    if (call ? !(k < limit) : !(limit < k)) return {0.0, mu, limit};
+    if (!(limit == limit)) return {nan, mu, limit, nan, nan};
+    if (call ? !(k < limit) : !(limit < k)) return {0.0, mu, limit, 0.0, 0.0};
     const double lower = call ? k : limit, upper = call ? limit : k;
     const NigMassPair p = nigCallMasses(alpha, beta, T * delta, T * mu, lower, upper);
     const double forward = S * libm::exp(-(T * q));  // S e^(-qT)
     const double strike = p.law * libm::exp(-(T * r));
     const double price = call ? p.tilted * forward - strike * K : strike * K - p.tilted * forward;
-    return {price, mu, limit};
+    return {price, mu, limit, p.tilted, p.law};
 }
 
 }  // namespace lorvane::detail

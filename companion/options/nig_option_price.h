@@ -8,6 +8,7 @@ struct NigOptionPrice {
     double price;
     double mu;     // the drift used
     double limit;  // the limit used (upper for a call, lower for a put)
+    double tilted, law;  // the masses P1 and P2
 };
 
 // call: S e^(-qT) P1 - K e^(-rT) P2 over [ln(K/S), limit];
