@@ -23,6 +23,7 @@
 
 #include "book_pricer.h"
 #include "cli/cli_error.h"
+#include "cli/commands/commands.h"
 #include "cli/csv.h"
 #include "lorvane.h"
 #include "lorvane_inputs.h"
@@ -69,6 +70,7 @@ std::string makeUsageText() {
         "(default: every core). Progress goes to stderr when it is a terminal.\n"
         "The module is taken from $LORVANE_LIBRARY, else from beside this program,\n"
         "else from the system's library path.\n";
+    text += lorvane::tools::companionUsage;
     return text;
 }
 
@@ -236,6 +238,13 @@ std::string countText(const NumericCommand& c) {
 
 bool runCommand(const std::string& command, const std::vector<std::string>& args, Error& error) {
     if (command == "price") return runPrice(args, error);
+    // The companion's commands (cli/commands/).
+    if (command == "cdf" || command == "sf" || command == "ppf")
+        return lorvane::tools::runDistributionValue(command, args, error);
+    if (command == "fit") return lorvane::tools::runFit(args, error);
+    if (command == "greeks") return lorvane::tools::runGreeks(args, error);
+    if (command == "iv") return lorvane::tools::runImpliedVol(args, error);
+    if (command == "calibrate") return lorvane::tools::runCalibrate(args, error);
     for (const NumericCommand& c : numericCommands()) {
         if (command != c.name) continue;
         if (args.size() < c.fewest || args.size() > c.most) {
