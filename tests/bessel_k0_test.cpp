@@ -18,8 +18,8 @@ using lorvane::test::toLongDouble;
 TEST(BesselK0, MatchesMpmath) {
     const auto table = readReferenceTable("bessel_k0_reference.csv");
     for (const auto& row : table.rows) {
-        const double z = toDouble(row[0]);
-        const long double k0 = toLongDouble(row[1]), ratio = toLongDouble(row[2]);
+        const double z = toDouble(row.fields[0]);
+        const long double k0 = toLongDouble(row.fields[1]), ratio = toLongDouble(row.fields[2]);
         if (k0 > DBL_MIN) {
             EXPECT_LE(relativeError(lorvane::detail::besselK0(z), k0), 4e-15L) << z;
         }

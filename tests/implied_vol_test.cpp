@@ -26,16 +26,16 @@ TEST(ImpliedVol, RecoversTheVolatilityAPriceWasRoundedFrom) {
     ASSERT_GT(table.rows.size(), 2000u);
     double worstRatio = 0;
     for (const auto& row : table.rows) {
-        const int kind = row[0] == "call" ? LORVANE_OPTION_CALL : LORVANE_OPTION_PUT;
-        const double S = toDouble(row[1]), K = toDouble(row[2]), T = toDouble(row[3]),
-                     r = toDouble(row[4]), q = toDouble(row[5]), sigma = toDouble(row[6]),
-                     price = toDouble(row[7]), vega = toDouble(row[8]);
-        const std::string& expected = row[9];
+        const int kind = row.fields[0] == "call" ? LORVANE_OPTION_CALL : LORVANE_OPTION_PUT;
+        const double S = toDouble(row.fields[1]), K = toDouble(row.fields[2]), T = toDouble(row.fields[3]),
+                     r = toDouble(row.fields[4]), q = toDouble(row.fields[5]), sigma = toDouble(row.fields[6]),
+                     price = toDouble(row.fields[7]), vega = toDouble(row.fields[8]);
+        const std::string& expected = row.fields[9];
         const double iv = lorvane_bs_implied_vol(price, S, K, T, r, q, kind);
         const int status = lorvane_bs_implied_vol_status(price, S, K, T, r, q, kind);
         const auto where = [&] {
-            return row[0] + " S " + row[1] + " K " + std::to_string(K) + " T " + std::to_string(T) +
-                   " sigma " + std::to_string(sigma) + " price " + row[7];
+            return row.fields[0] + " S " + row.fields[1] + " K " + std::to_string(K) + " T " + std::to_string(T) +
+                   " sigma " + std::to_string(sigma) + " price " + row.fields[7];
         };
         if (expected == "ok") {
             const double tolerance = 4 * ulp(sigma) + ulp(price) / vega;
