@@ -88,7 +88,7 @@ bool runCalibrate(const Arguments& args, Error& error) {
     columns.optional = {"vol", "price", "weight"};
     if (!findOptionColumns(table, options.source, columns, error)) return false;
     if (columns.index[vol] < 0 && columns.index[price] < 0) {
-        error = {options.source + " has neither a column vol nor a column price"};
+        error = {sourceName(options.source) + " has neither a column vol nor a column price"};
         return false;
     }
 
@@ -114,7 +114,7 @@ bool runCalibrate(const Arguments& args, Error& error) {
         quotes.push_back({v[T], v[K], rows[i].kind, std::isnan(v[vol]) ? v[price] : NAN, v[vol], v[weight]});
     }
     if (quotes.empty()) {
-        error = {options.source + " has no quotes"};
+        error = {sourceName(options.source) + " has no quotes"};
         return false;
     }
 

@@ -52,7 +52,7 @@ bool readSample(const csv::Table& table, const FitOptions& options, std::vector<
         if (table.columns.size() != 1) {
             std::string names;
             for (const auto& c : table.columns) names += (names.empty() ? "" : ", ") + c;
-            error = {options.source + " has " + std::to_string(table.columns.size()) +
+            error = {sourceName(options.source) + " has " + std::to_string(table.columns.size()) +
                          " columns (" + names + "): name one with --column",
                      exitUsage, true};
             return false;
@@ -61,10 +61,17 @@ bool readSample(const csv::Table& table, const FitOptions& options, std::vector<
         return false;
     }
     std::vector<double> values;
+    long skipped = 0;
     for (const auto& row : table.rows) {
         if (row.fields.size() <= static_cast<size_t>(column)) {
             error = atLine(row.line, "no field for column " + table.columns[static_cast<size_t>(column)]);
             return false;
+        }
+        // An empty field is a missing value (the first return of a price
+        // series), left out and counted.
+        if (csv::trim(row.fields[static_cast<size_t>(column)]).empty()) {
+            ++skipped;
+            continue;
         }
         double v;
         if (!fieldNumber(table, row, column, v, error)) return false;
@@ -85,7 +92,9 @@ bool readSample(const csv::Table& table, const FitOptions& options, std::vector<
         for (size_t i = 1; i < values.size(); ++i) sample.push_back(std::log(values[i] / values[i - 1]));
         described = std::to_string(sample.size()) + " log-returns of " + std::to_string(values.size()) + " prices";
     }
-    described += " (column " + table.columns[static_cast<size_t>(column)] + ")";
+    described += " (column " + table.columns[static_cast<size_t>(column)];
+    if (skipped) described += "; " + std::to_string(skipped) + (skipped == 1 ? " empty field" : " empty fields") + " left out";
+    described += ")";
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 namespace lorvane::tools {
 
+std::string sourceName(const std::string& source) { return source == "-" ? "standard input" : source; }
+
 Error atLine(long line, const std::string& what) { return {"line " + std::to_string(line) + ": " + what}; }
 
 bool readTableInput(const std::string& source, csv::Table& table, Error& error) {
@@ -23,7 +25,7 @@ bool readTableInput(const std::string& source, csv::Table& table, Error& error) 
         table = csv::readTable(in);
     }
     if (table.columns.empty()) {
-        error = {(source == "-" ? std::string("standard input") : source) + " is empty: expected a header line"};
+        error = {sourceName(source) + " is empty: expected a header line"};
         return false;
     }
     return true;
@@ -48,7 +50,7 @@ bool requireColumn(const csv::Table& table, const std::string& name, const std::
     if (index >= 0) return true;
     std::string names;
     for (const auto& c : table.columns) names += (names.empty() ? "" : ",") + c;
-    error = {(source == "-" ? std::string("standard input") : source) + " has no column " + name +
+    error = {sourceName(source) + " has no column " + name +
              " (its header: " + names + ")"};
     return false;
 }

@@ -29,6 +29,9 @@ bool fieldNumber(const csv::Table& table, const csv::Table::Row& row, int column
 // Every row has as many fields as the header.
 bool checkFieldCounts(const csv::Table& table, Error& error);
 
+// How messages name an input: its file name, or "standard input" for "-".
+std::string sourceName(const std::string& source);
+
 // "line N: what".
 Error atLine(long line, const std::string& what);
 
