@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -76,7 +77,7 @@ private:
 
 struct InputCache {
     Memo<4> mu;
-    Memo<6> upper;
+    Memo<6> upper, lower;
 };
 
 struct Row {
@@ -88,14 +89,15 @@ struct Row {
 
 class Pricer {
 public:
-    Pricer(const OptionLayout& layout, CallPrice call, double tol)
-        : layout_(layout), call_(call), tol_(tol) {}
+    Pricer(const OptionLayout& layout, CallPrice call, double tol, const CompanionPricing& companion)
+        : layout_(layout), call_(call), tol_(tol), companion_(companion) {}
 
     // Fills row.output (or row.error); fields and cache are the thread's own.
     void price(Row& row, std::vector<std::string>& fields, InputCache& cache) const {
         splitFields(row.text, fields);
         std::array<double, 9> v{};
         if (!readOptionRow(fields, row.lineNumber, layout_, v, row.error)) return;
+        if (layout_.needsCompanion()) return priceWithCompanion(row, fields, v, cache);
         const bool fillMu = layout_.field[muColumn] < 0, fillUpper = layout_.field[upperColumn] < 0;
         if (fillMu)
             v[muColumn] = cache.mu.get({v[3], v[4], v[5], v[6]},
@@ -126,9 +128,61 @@ public:
     }
 
 private:
+    // A row of a book with a q or type column: a call or put with a dividend
+    // yield, from the companion library; empty mu, upper, lower worked out.
+    void priceWithCompanion(Row& row, const std::vector<std::string>& fields, std::array<double, 9>& v,
+                            InputCache& cache) const {
+        OptionExtras x;
+        if (!readOptionExtras(fields, row.lineNumber, layout_, x, row.error)) return;
+        const double drift = v[3] - x.q;
+        if (std::isnan(v[muColumn]) || layout_.field[muColumn] < 0)
+            v[muColumn] = cache.mu.get({drift, v[4], v[5], v[6]}, [&] { return martingale_mu(drift, v[4], v[5], v[6]); });
+        const bool put = x.kind == 1;
+        double limit = put ? x.lower : (layout_.field[upperColumn] < 0 ? NAN : v[upperColumn]);
+        if (std::isnan(limit)) {
+            const std::array<double, 6> key{v[4], v[5], v[6], v[muColumn], v[2], tol_};
+            limit = put ? cache.lower.get(key, [&] { return companion_.lower(v[4], v[5], v[6], v[muColumn], v[2], tol_); })
+                        : cache.upper.get(key, [&] { return safe_upper(v[4], v[5], v[6], v[muColumn], v[2], tol_); });
+        }
+        const double price = (put ? companion_.put : companion_.call)(v[0], v[1], v[2], v[3], x.q, v[4], v[5], v[6],
+                                                                      v[muColumn], limit);
+        std::string& out = row.output;
+        out.clear();
+        // An empty mu, or the row's own limit left empty, is written with
+        // the value worked out for it.
+        const int muField = layout_.field[muColumn];
+        const int limitField = put ? layout_.lowerField : layout_.field[upperColumn];
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i) out += ',';
+            const int field = static_cast<int>(i);
+            const bool empty = csv::trim(fields[i]).empty();
+            if (field == layout_.priceField)
+                appendNumber(out, price);
+            else if (empty && field == muField)
+                appendNumber(out, v[muColumn]);
+            else if (empty && field == limitField)
+                appendNumber(out, limit);
+            else
+                out += fields[i];
+        }
+        if (layout_.field[muColumn] < 0) appendNumber(out += ',', v[muColumn]);
+        // The limit worked out goes in its own column; the other is empty.
+        if (layout_.field[upperColumn] < 0) {
+            out += ',';
+            if (!put) appendNumber(out, limit);
+        }
+        if (layout_.typeField >= 0 && layout_.lowerField < 0) {
+            out += ',';
+            if (put) appendNumber(out, limit);
+        }
+        if (layout_.priceField < 0) appendNumber(out += ',', price);
+        out += '\n';
+    }
+
     const OptionLayout& layout_;
     CallPrice call_;
     double tol_;
+    CompanionPricing companion_;
 };
 
 class Progress {
@@ -163,7 +217,7 @@ bool skipToHeader(std::FILE* in, std::string& line, long& lineNumber) {
 
 }  // namespace
 
-bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error) {
+bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool* needsCompanion) {
     std::string line;
     long lineNumber = 0;
     OptionLayout layout;
@@ -185,12 +239,15 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error) {
         }
         splitFields(line, fields);
         if (!readOptionRow(fields, lineNumber, layout, values, error)) return false;
+        OptionExtras extras;
+        if (layout.needsCompanion() && !readOptionExtras(fields, lineNumber, layout, extras, error)) return false;
         ++rows;
     }
     if (!haveHeader) {
         readOptionHeader("", lineNumber + 1, layout, error);
         return false;
     }
+    if (needsCompanion) *needsCompanion = layout.needsCompanion();
     if (spool && (std::fflush(spool) != 0 || std::ferror(spool))) {
         error = {"cannot keep a copy of the input to read it twice"};
         return false;
@@ -211,12 +268,18 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
     std::string header = line;
     if (layout.field[muColumn] < 0) header += ",mu";
     if (layout.field[upperColumn] < 0) header += ",upper";
+    if (layout.typeField >= 0 && layout.lowerField < 0) header += ",lower";
     if (layout.priceField < 0) header += ",price";
+    const CompanionPricing& companion = settings.companion;
+    if (layout.needsCompanion() && !(companion.call && companion.put && companion.lower)) {
+        error = {"a book with a q or type column is priced with the companion library, which is not loaded"};
+        return false;
+    }
     header += '\n';
     std::fputs(header.c_str(), out);
 
     const unsigned threads = settings.threads < 1 ? 1 : settings.threads;
-    const Pricer pricer(layout, call, settings.tol);
+    const Pricer pricer(layout, call, settings.tol, settings.companion);
     std::vector<Row> batch(rowsPerThreadAndRound * threads);
     std::vector<std::vector<std::string>> fields(threads);
     std::vector<InputCache> caches(threads);

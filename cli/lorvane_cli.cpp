@@ -24,6 +24,7 @@
 #include "book_pricer.h"
 #include "cli/cli_error.h"
 #include "cli/commands/commands.h"
+#include "cli/commands/companion_library.h"
 #include "cli/csv.h"
 #include "lorvane.h"
 #include "lorvane_inputs.h"
@@ -66,7 +67,11 @@ std::string makeUsageText() {
         "optionally mu and upper, in any order among other columns, and writes every\n"
         "row back in its order with a price column (a price column present is\n"
         "replaced). Missing mu and upper are worked out (martingale_mu, safe_upper\n"
-        "with TOL) and written before the price. --threads N prices on N threads\n"
+        "with TOL) and written before the price. A book may also name q (dividend\n"
+        "yield) and type (call or put): it is then priced by the companion library,\n"
+        "mu is the drift for r - q, a put's limit is lower (worked out as upper is,\n"
+        "and written in a lower column), and an empty mu, upper or lower field is\n"
+        "worked out for its row and filled in. --threads N prices on N threads\n"
         "(default: every core). Progress goes to stderr when it is a terminal.\n"
         "The module is taken from $LORVANE_LIBRARY, else from beside this program,\n"
         "else from the system's library path.\n";
@@ -148,7 +153,8 @@ bool priceTable(const std::string& source, lorvane::tools::BookSettings settings
         }
     }
     long rows = 0;
-    if (!lorvane::tools::checkBook(in, spool.get(), rows, error)) return false;
+    bool needsCompanion = false;
+    if (!lorvane::tools::checkBook(in, spool.get(), rows, error, &needsCompanion)) return false;
     std::FILE* again = spool ? spool.get() : in;
     std::rewind(again);
 
@@ -156,6 +162,16 @@ bool priceTable(const std::string& source, lorvane::tools::BookSettings settings
     if (!openModule(module, error)) return false;
     const auto call = reinterpret_cast<lorvane::tools::CallPrice>(bindExport(module, "NIG_Call_BS_style", error));
     if (!call) return false;
+    // Puts and dividend yields (a q or type column) come from the companion.
+    lorvane::tools::Companion companion;
+    if (needsCompanion) {
+        if (!companion.open(error)) return false;
+        auto& c = settings.companion;
+        c.call = companion.bind<lorvane::tools::OptionPrice>("lorvane_nig_call", error);
+        c.put = c.call ? companion.bind<lorvane::tools::OptionPrice>("lorvane_nig_put", error) : nullptr;
+        c.lower = c.put ? companion.bind<lorvane::tools::SafeLimit>("lorvane_safe_lower", error) : nullptr;
+        if (!c.lower) return false;
+    }
     settings.progress = isatty(fileno(stderr)) != 0;
     return lorvane::tools::priceBook(again, stdout, call, rows, settings, error);
 }

@@ -1,5 +1,7 @@
 #include "option_table.h"
 
+#include <limits>
+
 namespace lorvane::tools {
 
 namespace {
@@ -27,7 +29,11 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
     bool anyOption = false;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string name = fieldText(fields[i]);
-        int* slot = name == "price" ? &layout.priceField : nullptr;
+        int* slot = name == "price"   ? &layout.priceField
+                    : name == "q"     ? &layout.qField
+                    : name == "type"  ? &layout.typeField
+                    : name == "lower" ? &layout.lowerField
+                                      : nullptr;
         for (size_t c = 0; c < optionColumns.size(); ++c)
             if (name == optionColumns[c]) slot = &layout.field[c];
         if (!slot) continue;
@@ -36,7 +42,8 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
             return false;
         }
         *slot = static_cast<int>(i);
-        anyOption = anyOption || slot != &layout.priceField;
+        anyOption = anyOption || (slot != &layout.priceField && slot != &layout.qField &&
+                                  slot != &layout.typeField && slot != &layout.lowerField);
     }
     // A line naming none of the columns is not a header at all.
     if (!anyOption) {
@@ -63,10 +70,50 @@ bool readOptionRow(const std::vector<std::string>& fields, long lineNumber,
         for (size_t c = 0; c < optionColumns.size(); ++c) {
             if (layout.field[c] != static_cast<int>(i)) continue;
             const std::string text = fieldText(fields[i]);
+            // In a book of puts or dividend yields an empty mu or upper is
+            // worked out for its row (a put has no upper limit).
+            if (layout.needsCompanion() && (c == muColumn || c == upperColumn) && text.empty()) {
+                values[c] = std::numeric_limits<double>::quiet_NaN();
+                continue;
+            }
             if (!parseNumber(text, values[c])) {
                 error = at(lineNumber, std::string(optionColumns[c]) + " is not a number: '" + text + "'");
                 return false;
             }
+        }
+    }
+    return true;
+}
+
+bool readOptionExtras(const std::vector<std::string>& fields, long lineNumber, const OptionLayout& layout,
+                      OptionExtras& extras, Error& error) {
+    extras = OptionExtras{};
+    if (layout.typeField >= 0) {
+        std::string t = fieldText(fields[static_cast<size_t>(layout.typeField)]);
+        const std::string written = t;
+        for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (t == "call" || t == "c") {
+            extras.kind = 0;
+        } else if (t == "put" || t == "p") {
+            extras.kind = 1;
+        } else {
+            error = at(lineNumber, "type is '" + written + "', expected call or put");
+            return false;
+        }
+    }
+    if (layout.qField >= 0) {
+        const std::string text = fieldText(fields[static_cast<size_t>(layout.qField)]);
+        if (!parseNumber(text, extras.q)) {
+            error = at(lineNumber, "q is not a number: '" + text + "'");
+            return false;
+        }
+    }
+    extras.lower = std::numeric_limits<double>::quiet_NaN();
+    if (layout.lowerField >= 0 && extras.kind == 1) {
+        const std::string text = fieldText(fields[static_cast<size_t>(layout.lowerField)]);
+        if (!text.empty() && !parseNumber(text, extras.lower)) {
+            error = at(lineNumber, "lower is not a number: '" + text + "'");
+            return false;
         }
     }
     return true;

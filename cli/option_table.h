@@ -28,6 +28,20 @@ struct OptionLayout {
     // does not give them and they are to be worked out.
     std::array<int, 9> field{};
     int priceField = -1;  // an existing price column, or -1
+    // The optional columns of puts and dividend yields, or -1: q (0 where
+    // absent), type (call or put; calls where absent) and lower (a put's
+    // limit, worked out where absent).
+    int qField = -1, typeField = -1, lowerField = -1;
+
+    // A book with a q or type column is priced by the companion library.
+    bool needsCompanion() const { return qField >= 0 || typeField >= 0; }
+};
+
+// What a row adds to the nine values when the book has those columns.
+struct OptionExtras {
+    double q = 0.0;
+    int kind = 0;       // 0 call, 1 put
+    double lower = 0.0; // given for a put, if the book has the column
 };
 
 // Reads the header line. On failure returns false and sets error to
@@ -38,5 +52,10 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
 // left as they are when the book has no such column).
 bool readOptionRow(const std::vector<std::string>& fields, long lineNumber,
                    const OptionLayout& layout, std::array<double, 9>& values, Error& error);
+
+// Reads q, type and lower of a row split by splitFields (the row's field
+// count already checked by readOptionRow).
+bool readOptionExtras(const std::vector<std::string>& fields, long lineNumber, const OptionLayout& layout,
+                      OptionExtras& extras, Error& error);
 
 }  // namespace lorvane::tools

@@ -238,6 +238,52 @@ TEST(CliCalibrate, RefusesBadChainsNamingTheQuote) {
     }
 }
 
+TEST(CliPrice, PricesPutsAndDividendYieldsWithTheCompanion) {
+    const std::string plain = runCli("price -", "S,K,T,r,alpha,beta,delta\n100,110,0.5,0.05,15,-3,0.5\n").out;
+    const std::string book =
+        "S,K,T,r,q,type,alpha,beta,delta,mu,upper\n"
+        "100,110,0.5,0.05,0,call,15,-3,0.5,,\n"
+        "100,110,0.5,0.05,0.02,call,15,-3,0.5,,\n"
+        "100,110,0.5,0.05,0.02,put,15,-3,0.5,,\n"
+        "100,110,0.5,0.05,0.02,p,15,-3,0.5,0.1,\n";
+    const CliResult r = runCli("price --threads 2 -", book);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "S,K,T,r,q,type,alpha,beta,delta,mu,upper,lower,price");
+    // With no dividend yield the call is the module's, to the bit.
+    EXPECT_EQ(out[1].back(), lines(plain)[1].back());
+    const double nan = std::nan("");
+    const double call = lorvane::nig_call(100, 110, 0.5, 0.05, 0.02, 15, -3, 0.5, nan, nan);
+    const double put = lorvane::nig_put(100, 110, 0.5, 0.05, 0.02, 15, -3, 0.5, nan, nan);
+    EXPECT_EQ(number(out[2].back()), call);
+    EXPECT_EQ(number(out[3].back()), put);
+    EXPECT_EQ(number(out[4].back()), lorvane::nig_put(100, 110, 0.5, 0.05, 0.02, 15, -3, 0.5, 0.1, nan));
+    EXPECT_EQ(number(out[2][9]), lorvane::martingale_mu(0.03, 15, -3, 0.5)) << "the drift for r - q";
+    EXPECT_EQ(out[3][10], "") << "a put has no upper limit";
+    EXPECT_EQ(number(out[3][11]), lorvane::safe_lower(15, -3, 0.5, number(out[3][9]), 0.5));
+    // Call - put = S e^(-qT) - K e^(-rT) within the tail mass cut at each end.
+    const double forward = 100 * std::exp(-0.02 * 0.5) - 110 * std::exp(-0.05 * 0.5);
+    EXPECT_NEAR(call - put, forward, 2 * LORVANE_OPTIONS_TAIL_MASS * 110 + 1e-12 * 110);
+
+    const struct {
+        const char* book;
+        const char* message;
+    } bad[] = {
+        {"S,K,T,r,type,alpha,beta,delta\n100,110,0.5,0.05,call,15,-3,0.5\n100,110,0.5,0.05,straddle,15,-3,0.5\n",
+         "lorvane: line 3: type is 'straddle', expected call or put"},
+        {"S,K,T,r,q,alpha,beta,delta\n100,110,0.5,0.05,2%,15,-3,0.5\n", "lorvane: line 2: q is not a number: '2%'"},
+        {"S,K,T,r,type,lower,alpha,beta,delta\n100,110,0.5,0.05,put,low,15,-3,0.5\n",
+         "lorvane: line 2: lower is not a number: 'low'"},
+    };
+    for (const auto& c : bad) {
+        const CliResult e = runCli("price -", c.book);
+        EXPECT_EQ(e.status, 2) << c.book;
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(firstLine(e.err), c.message);
+    }
+}
+
 TEST(CliDistribution, ChecksItsArguments) {
     const struct {
         const char* args;
