@@ -49,8 +49,9 @@ extern "C" {
 
 /* ---- Density ---------------------------------------------------------- */
 
-/* The density f(x); 0 where it lies below the double range, never NaN or
- * infinite for a law and a finite x (0 at x = +-infinity). */
+/* The density f(x), from the combined exponent (as pdfNIG where that is
+ * normal, within about 1e-15 of itself); 0 where it lies below the double
+ * range, never NaN or infinite for a law (0 at x = +-infinity). */
 LORVANE_COMPANION_API double LORVANE_CALL lorvane_nig_pdf(double x, double alpha, double beta,
                                                           double delta, double mu);
 
@@ -134,7 +135,9 @@ typedef enum lorvane_nig_fit_status {
      * 1e-10 and the Hessian is negative definite. */
     LORVANE_NIG_FIT_OK = 0,
     /* The iteration limit came first: the parameters are the best point
-     * reached (log_likelihood its value), not the maximum. */
+     * reached (log_likelihood its value), not the maximum. Seen on tiny
+     * samples (a handful of points) whose likelihood rises towards a limit
+     * with |beta| -> alpha -> infinity. */
     LORVANE_NIG_FIT_NOT_CONVERGED = 1,
     /* Fewer than 4 values (the law has 4 parameters). */
     LORVANE_NIG_FIT_TOO_FEW_POINTS = -1,
@@ -143,9 +146,9 @@ typedef enum lorvane_nig_fit_status {
     /* All values are equal: no spread to fit. */
     LORVANE_NIG_FIT_ALL_EQUAL = -3,
     /* The likelihood has no maximum at a law: it keeps rising towards a
-     * limit outside the domain, the normal law (alpha -> infinity, for a
-     * sample with no excess kurtosis) or a point mass (delta -> 0, for a
-     * sample with more than half of its values equal). */
+     * limit outside the domain, the normal law (delta gamma -> infinity,
+     * for a sample with no excess kurtosis) or a point mass (delta -> 0,
+     * for a sample with more than half of its values equal). */
     LORVANE_NIG_FIT_NO_MAXIMUM = -4,
     /* Memory for the working arrays could not be allocated. */
     LORVANE_NIG_FIT_OUT_OF_MEMORY = -5,
@@ -157,10 +160,12 @@ typedef enum lorvane_nig_fit_status {
 typedef struct lorvane_nig_fit_result {
     double alpha, beta, delta, mu; /* the fitted law */
     double log_likelihood;         /* sum of ln f(x_i) at the fitted law */
-    double relative_gradient;      /* max_k |d lnL / d ln theta_k| / n at the
-                                      fitted law, in the parameters
-                                      (ln alpha-ish) the fit works in; below
-                                      1e-10 at the maximum */
+    double relative_gradient;      /* max_k |s_k d lnL / d theta_k| / n at the
+                                      fitted law, theta = (alpha, beta, delta,
+                                      mu) and scales s = (alpha, alpha, delta,
+                                      the law's standard deviation): the same
+                                      in any units; below 1e-10 at the
+                                      maximum */
     int iterations;                /* EM steps plus Newton steps taken */
     int converged;                 /* 1 for LORVANE_NIG_FIT_OK, else 0 */
     int status;                    /* a lorvane_nig_fit_status */

@@ -1,0 +1,111 @@
+// The upper tail from a point by the half-infinite double-exponential rule
+// (nig/quadrature/half_infinite.h), over the density relative to its value
+// at the start:
+//
+//   f(x + o) / f(x) = exp(-(g(x + o) - g(x))) * k(x + o) / k(x),
+//   k = K1(alpha q) e^(alpha q) / q,
+//
+// with the difference of exponents formed without cancellation,
+//
+//   g(x + o) - g(x) = alpha (q2 - q1) - beta o = o (u1 + u2) / (q1 + q2),
+//   u = alpha d - beta q (the slope, nigSlope),
+//
+// and the offset o exact (the rule passes it, not the node x + o). The
+// integral is thus of order one, and the density at the start, from
+// double-double exponents (nig_law_point.h), scales it back.
+//
+// The rule's scale is where the tail's mass lies: the peak's scale plus the
+// distance from the mode, at most the decay length 1/(alpha - beta) of the
+// far tail. Its nodes reach e^-116 of it inwards (a narrow core) and e^26
+// outwards.
+#include "companion/distribution/nig_tail.h"
+
+#include <cmath>
+
+#include "nig/double_exponential.h"
+#include "nig/nig_probability.h"
+#include "nig/nig_scaled.h"
+#include "nig/quadrature/half_infinite.h"
+#include "special/bessel_k1_scaled.h"
+#include "special/libm.h"
+
+namespace lorvane::detail {
+
+namespace {
+
+// Passes agree to 1e-10: the rule's error falls like exp(-c / h), so the
+// pass after such agreement is good to about 1e-20 (the sum's rounding,
+// about 1e-16, is then all that is left).
+constexpr HalfInfiniteRule tailRule{0.5, -5.0, 3.5, 1e-10, 8, 1e-18};
+
+// Below the mode's approximation by this part of the peak's scale, a start
+// still counts as at the mode (nigPeak is that close).
+constexpr double modeSlack = 0.25;
+
+}  // namespace
+
+double nigMode(const NigLaw& law) noexcept {
+    return law.mu + law.modeOffset;
+}
+
+double nigDensityRatio(const NigLaw& law, const NigPoint& p, double offset) noexcept {
+    const double d = p.d + offset;
+    const double q = nigRadius(d, law.delta);
+    const double slope = nigSlope(law, d, q);
+    const double dg = offset * ((p.slope + slope) / (p.q + q));
+    // k(x + o) / k(x) as (K1s ratio) (q ratio): each part of order one even
+    // where k itself leaves the double range (q beyond 1e150).
+    return (libm::exp(-dg) * (besselK1Scaled(law.alpha * q) / p.scaledK1)) * (p.q / q);
+}
+
+NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment) noexcept {
+    const NigPoint p = nigPoint(law, x);
+    const double decayLength = 1.0 / (law.alpha - law.beta);
+    const double length = std::fmin(decayLength, law.peakScale + std::fabs(x - nigMode(law)));
+    const auto ratio = [&](double offset) { return nigDensityRatio(law, p, offset); };
+    const double relative = halfInfiniteIntegral(ratio, length, tailRule).integral;
+    double moment = 0.0;
+    if (withMoment) {
+        const auto weighted = [&](double offset) { return offset * ratio(offset); };
+        moment = nigScaleByDensity(p, halfInfiniteIntegral(weighted, length, tailRule).integral);
+    }
+    return {nigScaleByDensity(p, relative), moment, nigPointDensity(p), relative, p};
+}
+
+NigUpperSide nigUpperSide(const NigLaw& law, double x) noexcept {
+    const double mode = nigMode(law);
+    if (x >= mode - modeSlack * law.peakScale) {
+        const NigTail tail = nigUpperTail(law, x);
+        return {tail.mass, tail.relative, tail.start};
+    }
+    const NigPoint p = nigPoint(law, x);
+    const double lower = nigUpperTail(nigMirrored(law), -x).mass;
+    constexpr double cancellationLimit = 0.9;
+    const double mass =
+        lower <= cancellationLimit
+            ? 1.0 - lower
+            : nigUpperTail(law, mode).mass +
+                  NIG_Prob_BS_style(law.alpha, law.beta, law.delta, law.mu, x, mode);
+    return {mass, mass / nigPointDensity(p), p};
+}
+
+double nigUpperMass(const NigLaw& law, double x) noexcept {
+    return nigUpperSide(law, x).mass;
+}
+
+double nigUpperMoment(const NigLaw& law, double x) noexcept {
+    const double mode = nigMode(law);
+    if (x >= mode - modeSlack * law.peakScale) return nigUpperTail(law, x, true).moment;
+    const NigTail tail = nigUpperTail(law, mode, true);
+    const auto weighted = [&](double t) {
+        return (t - x) * nigScaledDensity(t, law.alpha, law.beta, law.delta, law.mu);
+    };
+    const double between = doubleExponentialSum(weighted, x, mode).stepTimesSum;
+    return (tail.moment + (mode - x) * tail.mass) + between;
+}
+
+double nigLowerMass(const NigLaw& law, double x) noexcept {
+    return nigUpperMass(nigMirrored(law), -x);
+}
+
+}  // namespace lorvane::detail

@@ -1,0 +1,314 @@
+// The NIG law as a distribution: distribution and survival functions against
+// mpmath (tests/data/nig_distribution_reference.csv, from
+// tools/gen/gen_nig_distribution_reference.py), quantiles by round trip over
+// the whole range of p, expected shortfall, the density and its logarithm,
+// the moments, and what every function returns outside the domain.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lorvane_distribution.h"
+#include "reference_table.h"
+
+namespace {
+
+using lorvane::test::readReferenceTable;
+using lorvane::test::relativeError;
+using lorvane::test::toDouble;
+using lorvane::test::toLongDouble;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+struct Law {
+    double alpha, beta, delta, mu;
+};
+
+std::string describe(const Law& law) {
+    std::ostringstream out;
+    out.precision(17);
+    out << "law (" << law.alpha << ", " << law.beta << ", " << law.delta << ", " << law.mu << ")";
+    return out.str();
+}
+
+double deltaGamma(const Law& law) {
+    return law.delta * std::sqrt((law.alpha - law.beta) * (law.alpha + law.beta));
+}
+
+// The laws of the reference table, and a few more for the round trips.
+const std::vector<Law> laws = {
+    {1.5, 0.3, 1.0, 0.2},        {60.0, -6.0, 0.012, 0.0012},  {10.0, 9.99, 0.5, 0.0},
+    {10.0, -9.99, 0.5, 0.0},     {1e-3, 5e-4, 1.0, 0.0},       {2e-3, -1.998e-3, 0.5, 1.0},
+    {2.0, 0.4, 1e-6, 0.05},      {1e3, 300.0, 1e-6, 0.0},      {100.0, 30.0, 2.0, 0.0},
+    {400.0, -100.0, 1.0, 0.5},   {0.1, 0.09, 1.0, 0.0},        {15.0, -5.0, 0.5, -0.04},
+    {1e4, 0.0, 1.0, 0.0},
+};
+
+// The accuracy promised for cdf and sf: 1e-13 of the value, or 1e-15 delta
+// gamma where the law's exponent delta gamma exceeds 100; values below
+// 1e-290 only have to stay in [0, 1e-289].
+double massTolerance(const Law& law) {
+    return std::fmax(1e-13, 1e-15 * deltaGamma(law));
+}
+
+TEST(NigDistribution, CdfAndSfMatchMpmathEachRelativeToItself) {
+    const auto table = readReferenceTable("nig_distribution_reference.csv");
+    long double worstCdf = 0, worstSf = 0;
+    int rows = 0;
+    for (const auto& row : table.rows) {
+        if (row[0] != "tail") continue;
+        ++rows;
+        const Law law{toDouble(row[1]), toDouble(row[2]), toDouble(row[3]), toDouble(row[4])};
+        const double x = toDouble(row[5]);
+        const long double refs[2] = {toLongDouble(row[6]), toLongDouble(row[7])};
+        const double got[2] = {lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu),
+                               lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu)};
+        for (int side = 0; side < 2; ++side) {
+            const char* name = side == 0 ? "cdf" : "sf";
+            if (refs[side] >= 1e-290L) {
+                const long double err = relativeError(got[side], refs[side]);
+                EXPECT_LE(err, massTolerance(law))
+                    << name << " at x = " << x << ", " << describe(law) << ": " << got[side]
+                    << " against " << static_cast<double>(refs[side]);
+                (side == 0 ? worstCdf : worstSf) =
+                    std::max(side == 0 ? worstCdf : worstSf, err);
+            } else {
+                EXPECT_TRUE(got[side] >= 0 && got[side] <= 1e-289)
+                    << name << " at x = " << x << ", " << describe(law) << ": " << got[side];
+            }
+        }
+    }
+    EXPECT_GT(rows, 200);
+    RecordProperty("worst_cdf_relative_error", std::to_string(static_cast<double>(worstCdf)));
+    RecordProperty("worst_sf_relative_error", std::to_string(static_cast<double>(worstSf)));
+}
+
+TEST(NigDistribution, ExpectedShortfallAndQuantileMatchMpmath) {
+    const auto table = readReferenceTable("nig_distribution_reference.csv");
+    int rows = 0;
+    for (const auto& row : table.rows) {
+        if (row[0] != "es") continue;
+        ++rows;
+        const Law law{toDouble(row[1]), toDouble(row[2]), toDouble(row[3]), toDouble(row[4])};
+        const double p = toDouble(row[5]);
+        const long double quantile = toLongDouble(row[6]), shortfall = toLongDouble(row[7]);
+        const double es = lorvane_nig_expected_shortfall(p, law.alpha, law.beta, law.delta, law.mu);
+        EXPECT_LE(relativeError(es, shortfall), 1e-12)
+            << "ES at p = " << p << ", " << describe(law) << ": " << es << " against "
+            << static_cast<double>(shortfall);
+        // The quantile: within what the cdf's accuracy allows (a relative
+        // error e of the mass moves it by e p / f) and a few units in the
+        // last place.
+        const double q = lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu);
+        const double f = lorvane_nig_pdf(static_cast<double>(quantile), law.alpha, law.beta,
+                                         law.delta, law.mu);
+        const long double allowed =
+            1e-13L * p / f + 4.0L * std::fabs(static_cast<double>(quantile)) * DBL_EPSILON;
+        EXPECT_LE(std::fabs(q - quantile), allowed)
+            << "ppf(" << p << "), " << describe(law) << ": " << q << " against "
+            << static_cast<double>(quantile);
+        EXPECT_EQ(lorvane_nig_value_at_risk(p, law.alpha, law.beta, law.delta, law.mu), -q);
+    }
+    EXPECT_GT(rows, 30);
+}
+
+// cdf(ppf(p)) = p within 1e-13 of p, or within what the spacing of doubles
+// at the quantile allows (4 f(x) ulp(x) / p); isf likewise from the upper
+// tail. Over p from 1e-300 to 1 - 1e-16 for every law.
+TEST(NigDistribution, QuantilesRoundTripOverTheWholeRange) {
+    std::vector<double> levels;
+    for (double p = 1e-300; p < 0.3; p *= 1e7) levels.push_back(p);
+    for (const double p : {1e-3, 0.01, 0.05, 0.1, 0.25, 0.4, 0.49, 0.5}) levels.push_back(p);
+    for (const Law& law : laws) {
+        for (const double p : levels) {
+            for (int upper = 0; upper < 2; ++upper) {
+                const double x = upper ? lorvane_nig_isf(p, law.alpha, law.beta, law.delta, law.mu)
+                                       : lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu);
+                const double back = upper ? lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu)
+                                          : lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu);
+                const double f = lorvane_nig_pdf(x, law.alpha, law.beta, law.delta, law.mu);
+                const double spacing = std::nextafter(std::fabs(x), inf) - std::fabs(x);
+                const double allowed = std::fmax(1e-13, 4.0 * f * spacing / p);
+                EXPECT_LE(std::fabs(back - p) / p, allowed)
+                    << (upper ? "isf(" : "ppf(") << p << ") = " << x << ", " << describe(law)
+                    << ": back " << back;
+            }
+        }
+        // Above 1/2 a quantile is the other side's at 1 - p (exact).
+        for (const double p : {0.5 + 1e-9, 0.75, 0.99, 1.0 - 1e-12}) {
+            EXPECT_EQ(lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu),
+                      lorvane_nig_isf(1.0 - p, law.alpha, law.beta, law.delta, law.mu))
+                << p << ", " << describe(law);
+        }
+    }
+}
+
+// The density against the mpmath table of the module's density: from the
+// double-double exponent it keeps its digits in the far tails too, where
+// the module's pdfNIG is allowed hundreds of units in the last place.
+TEST(NigDistribution, DensityMatchesMpmath) {
+    const auto table = readReferenceTable("nig_density_reference.csv");
+    for (const auto& row : table.rows) {
+        const double x = toDouble(row[0]);
+        const Law law{toDouble(row[1]), toDouble(row[2]), toDouble(row[3]), toDouble(row[4])};
+        const long double reference = toLongDouble(row[5]);
+        if (!(reference >= 1e-300L)) continue;
+        const double f = lorvane_nig_pdf(x, law.alpha, law.beta, law.delta, law.mu);
+        EXPECT_LE(relativeError(f, reference), 4e-15) << "x = " << x << ", " << describe(law);
+        const double logF = lorvane_nig_logpdf(x, law.alpha, law.beta, law.delta, law.mu);
+        EXPECT_LE(std::fabs(logF - std::log(reference)), 4e-15 * std::fmax(1.0L, std::fabs(std::log(reference))))
+            << "logpdf at x = " << x << ", " << describe(law);
+    }
+}
+
+// ln f where f itself underflows, against the formula in long double
+// (whose range reaches e^-11000): ln(alpha delta / pi) + delta gamma +
+// beta d - ln q + ln K1(alpha q).
+TEST(NigDistribution, LogDensityStaysFiniteWhereTheDensityUnderflows) {
+    const Law law{15.0, -5.0, 0.5, 0.0};
+    for (const double x : {-90.0, -120.0, 80.0, 200.0, 400.0}) {
+        EXPECT_EQ(lorvane_nig_pdf(x, law.alpha, law.beta, law.delta, law.mu), 0.0) << x;
+        const long double d = x, delta = law.delta, alpha = law.alpha, beta = law.beta;
+        const long double q = std::sqrt(d * d + delta * delta);
+        const long double gamma = std::sqrt(alpha * alpha - beta * beta);
+        const long double reference = std::log(alpha * delta / 3.14159265358979323846L) +
+                                      delta * gamma + beta * d - std::log(q) +
+                                      std::log(std::cyl_bessel_kl(1.0L, alpha * q));
+        const double logF = lorvane_nig_logpdf(x, law.alpha, law.beta, law.delta, law.mu);
+        EXPECT_LE(std::fabs(logF - reference), 1e-13L * std::fabs(reference)) << x;
+    }
+}
+
+// Mean and variance against the density integrated by the midpoint rule on
+// a fine grid, and the shape of skewness and kurtosis.
+TEST(NigDistribution, MomentsMatchTheDensity) {
+    for (const Law& law : {Law{1.5, 0.3, 1.0, 0.2}, Law{60.0, -6.0, 0.012, 0.0012},
+                           Law{8.0, 3.0, 0.25, -0.1}}) {
+        const double mean = lorvane_nig_mean(law.alpha, law.beta, law.delta, law.mu);
+        const double variance = lorvane_nig_variance(law.alpha, law.beta, law.delta, law.mu);
+        const double sd = std::sqrt(variance);
+        long double m0 = 0, m1 = 0, m2 = 0;
+        const int steps = 20000;
+        const double lo = mean - 60 * sd, h = 120 * sd / steps;
+        for (int i = 0; i < steps; ++i) {
+            const double x = lo + (i + 0.5) * h;
+            const long double f = lorvane_nig_pdf(x, law.alpha, law.beta, law.delta, law.mu) * h;
+            m0 += f;
+            m1 += f * x;
+            m2 += f * (x - mean) * (x - mean);
+        }
+        EXPECT_NEAR(static_cast<double>(m0), 1.0, 1e-10) << describe(law);
+        EXPECT_NEAR(static_cast<double>(m1), mean, 1e-9 * sd) << describe(law);
+        EXPECT_NEAR(static_cast<double>(m2), variance, 1e-8 * variance) << describe(law);
+        const double skew = lorvane_nig_skewness(law.alpha, law.beta, law.delta, law.mu);
+        EXPECT_EQ(skew > 0, law.beta > 0) << describe(law);
+        EXPECT_GT(lorvane_nig_excess_kurtosis(law.alpha, law.beta, law.delta, law.mu), 0.0);
+    }
+    // The normal limit: no skew, no excess kurtosis.
+    EXPECT_LT(lorvane_nig_excess_kurtosis(1e8, 0.0, 1e8, 0.0), 1e-15);
+    EXPECT_EQ(lorvane_nig_skewness(1e8, 0.0, 1e8, 0.0), 0.0);
+}
+
+// ES_p >= VaR_p, and ES falls towards minus the mean as p grows.
+TEST(NigDistribution, ExpectedShortfallIsBeyondValueAtRisk) {
+    for (const Law& law : laws) {
+        double previous = inf;
+        for (const double p : {1e-12, 1e-4, 0.01, 0.05, 0.3, 0.7, 0.95}) {
+            const double var = lorvane_nig_value_at_risk(p, law.alpha, law.beta, law.delta, law.mu);
+            const double es =
+                lorvane_nig_expected_shortfall(p, law.alpha, law.beta, law.delta, law.mu);
+            EXPECT_GE(es, var) << p << ", " << describe(law);
+            EXPECT_LE(es, previous) << p << ", " << describe(law);
+            previous = es;
+        }
+        const double mean = lorvane_nig_mean(law.alpha, law.beta, law.delta, law.mu);
+        EXPECT_GT(previous, -mean - std::fabs(mean) * 1e-12 - 1e-300) << describe(law);
+    }
+}
+
+TEST(NigDistribution, CdfAndSfAddUpToOne) {
+    for (const Law& law : laws) {
+        const double sd = std::sqrt(lorvane_nig_variance(law.alpha, law.beta, law.delta, law.mu));
+        const double mean = lorvane_nig_mean(law.alpha, law.beta, law.delta, law.mu);
+        for (int k = -8; k <= 8; ++k) {
+            const double x = mean + 0.5 * k * std::fmin(sd, 4 * law.delta);
+            const double c = lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu);
+            const double s = lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu);
+            EXPECT_NEAR(c + s, 1.0, 4e-15) << x << ", " << describe(law);
+        }
+    }
+}
+
+// Outside the domain every function gives NaN; at the ends of the line and
+// of [0, 1] the limits.
+TEST(NigDistribution, DomainAndLimits) {
+    const Law bad[] = {{1.0, 1.0, 1.0, 0.0}, {1.0, -2.0, 1.0, 0.0}, {1.0, 0.0, 0.0, 0.0},
+                       {1.0, 0.0, -1.0, 0.0}, {nan, 0.0, 1.0, 0.0}, {1.0, nan, 1.0, 0.0},
+                       {1.0, 0.0, nan, 0.0},  {1.0, 0.0, 1.0, nan}, {inf, 0.0, 1.0, 0.0},
+                       {1.0, 0.0, inf, 0.0},  {1.0, 0.0, 1.0, inf}, {-1.0, 0.0, 1.0, 0.0}};
+    for (const Law& l : bad) {
+        const double a = l.alpha, b = l.beta, d = l.delta, m = l.mu;
+        EXPECT_TRUE(std::isnan(lorvane_nig_pdf(0.1, a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_logpdf(0.1, a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_cdf(0.1, a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_sf(0.1, a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_ppf(0.1, a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_isf(0.1, a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_mean(a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_variance(a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_skewness(a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_excess_kurtosis(a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_value_at_risk(0.1, a, b, d, m))) << describe(l);
+        EXPECT_TRUE(std::isnan(lorvane_nig_expected_shortfall(0.1, a, b, d, m))) << describe(l);
+    }
+    const Law law{1.5, 0.3, 1.0, 0.2};
+    const double a = law.alpha, b = law.beta, d = law.delta, m = law.mu;
+    EXPECT_TRUE(std::isnan(lorvane_nig_cdf(nan, a, b, d, m)));
+    EXPECT_TRUE(std::isnan(lorvane_nig_sf(nan, a, b, d, m)));
+    EXPECT_TRUE(std::isnan(lorvane_nig_pdf(nan, a, b, d, m)));
+    EXPECT_EQ(lorvane_nig_cdf(-inf, a, b, d, m), 0.0);
+    EXPECT_EQ(lorvane_nig_cdf(inf, a, b, d, m), 1.0);
+    EXPECT_EQ(lorvane_nig_sf(-inf, a, b, d, m), 1.0);
+    EXPECT_EQ(lorvane_nig_sf(inf, a, b, d, m), 0.0);
+    EXPECT_EQ(lorvane_nig_pdf(inf, a, b, d, m), 0.0);
+    EXPECT_EQ(lorvane_nig_logpdf(-inf, a, b, d, m), -inf);
+    EXPECT_EQ(lorvane_nig_ppf(0.0, a, b, d, m), -inf);
+    EXPECT_EQ(lorvane_nig_ppf(1.0, a, b, d, m), inf);
+    EXPECT_EQ(lorvane_nig_isf(0.0, a, b, d, m), inf);
+    EXPECT_EQ(lorvane_nig_isf(1.0, a, b, d, m), -inf);
+    for (const double p : {-0.1, 1.1, nan, -inf, inf}) {
+        EXPECT_TRUE(std::isnan(lorvane_nig_ppf(p, a, b, d, m))) << p;
+        EXPECT_TRUE(std::isnan(lorvane_nig_isf(p, a, b, d, m))) << p;
+    }
+    for (const double p : {0.0, 1.0, -0.1, 1.1, nan}) {
+        EXPECT_TRUE(std::isnan(lorvane_nig_value_at_risk(p, a, b, d, m))) << p;
+        EXPECT_TRUE(std::isnan(lorvane_nig_expected_shortfall(p, a, b, d, m))) << p;
+    }
+    // Far beyond the double range of the density, the masses stay in [0, 1].
+    for (const double x : {-1e300, -1e20, 1e20, 1e300}) {
+        const double c = lorvane_nig_cdf(x, a, b, d, m), s = lorvane_nig_sf(x, a, b, d, m);
+        EXPECT_EQ(c, x < 0 ? 0.0 : 1.0) << x;
+        EXPECT_EQ(s, x < 0 ? 1.0 : 0.0) << x;
+    }
+}
+
+// The C++ overloads are the C functions.
+TEST(NigDistribution, CppOverloadsAgreeWithC) {
+    const Law law{15.0, -5.0, 0.5, -0.04};
+    const double a = law.alpha, b = law.beta, d = law.delta, m = law.mu;
+    EXPECT_EQ(lorvane::nig_cdf(0.1, a, b, d, m), lorvane_nig_cdf(0.1, a, b, d, m));
+    EXPECT_EQ(lorvane::nig_sf(0.1, a, b, d, m), lorvane_nig_sf(0.1, a, b, d, m));
+    EXPECT_EQ(lorvane::nig_ppf(0.01, a, b, d, m), lorvane_nig_ppf(0.01, a, b, d, m));
+    EXPECT_EQ(lorvane::nig_isf(0.01, a, b, d, m), lorvane_nig_isf(0.01, a, b, d, m));
+    EXPECT_EQ(lorvane::nig_logpdf(0.1, a, b, d, m), lorvane_nig_logpdf(0.1, a, b, d, m));
+    EXPECT_EQ(lorvane::nig_expected_shortfall(0.01, a, b, d, m),
+              lorvane_nig_expected_shortfall(0.01, a, b, d, m));
+    EXPECT_EQ(lorvane::nig_cdf(0.1, a, b, d), lorvane_nig_cdf(0.1, a, b, d, 0.0));
+}
+
+}  // namespace
