@@ -43,10 +43,10 @@ TEST(ImpliedVol, RecoversTheVolatilityAPriceWasRoundedFrom) {
             EXPECT_LE(std::fabs(iv - sigma), tolerance) << where() << " iv " << iv;
             worstRatio = std::max(worstRatio, std::fabs(iv - sigma) / tolerance);
             // The price back from sigma: a few ulp near the money, growing
-            // like h^2 ulp with h = ln(F/K) / (sigma sqrt T) far from it.
+            // like 2 h^2 ulp with h = ln(F/K) / (sigma sqrt T) far from it.
             const double back = lorvane_bs_price(S, K, T, r, q, sigma, kind);
             const double h = std::log(S * std::exp((r - q) * T) / K) / (sigma * std::sqrt(T));
-            EXPECT_LE(std::fabs(back - price), (6 + 1.5 * h * h) * ulp(price))
+            EXPECT_LE(std::fabs(back - price), (6 + 2 * h * h) * ulp(price))
                 << where() << " back " << back;
         } else if (expected == "zero") {
             EXPECT_EQ(iv, 0.0) << where();

@@ -10,6 +10,7 @@
 
 #include "special/libm.h"
 
+
 namespace lorvane::detail {
 
 bool blackInputsInDomain(double S, double K, double T, double r, double q) noexcept {
@@ -23,6 +24,8 @@ BlackNormalisation blackNormalisation(double S, double K, double T, double r, do
     const DoubleDouble spot = ddMul(dividendDiscount, S);
     const DoubleDouble strike = ddMul(discount, K);
     const DoubleDouble m = ddDiv(spot, strike);  // (S/K) e^((r - q) T)
+    // An error of one ulp of x costs the normalised price about h^2 + |x|/2
+    // ulps (h = x/s, through x/s and e^(x/2)): x to twice the precision.
     DoubleDouble x = ddLog(m);
     if (!std::isfinite(m.hi) || !(m.hi > 0x1p-1000) || !std::isfinite(x.lo))
         x = {libm::log(S / K) + (r - q) * T, 0.0};

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "companion/options/double_double_tables.h"
 #include "special/libm.h"
 
 namespace lorvane::detail {
@@ -64,40 +65,38 @@ inline DoubleDouble ddSqrt(DoubleDouble a) noexcept {
     return fastTwoSum(s, correction);
 }
 
-// e^a to about 2^-100 relative for |a| up to several hundred: a = n ln 2 +
-// 256 r, a Taylor series for e^r (|r| < 0.0014), squared eight times.
+// e^a to about 2^-72 relative (a thousandth of an ulp is all its callers
+// need) for |a| up to several hundred: a = n ln 2 + k/32 + r with
+// |r| <= 1/64 and e^(k/32) from a table; e^r = 1 + r + r^2/2 +
+// r^3 (1/3! + r/4! + ... + r^7/10!), the first three terms to twice the
+// precision, the rest (below 7e-7) in double.
 inline DoubleDouble ddExp(DoubleDouble a) noexcept {
     constexpr DoubleDouble ln2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+    if (a.hi == 0) return {1.0, 0.0};
+    // NaN, infinities and results beyond the double range: the plain exponential.
+    if (!(std::fabs(a.hi) < 700.0)) return {libm::exp(a.hi), 0.0};
     const double n = std::nearbyint(a.hi / ln2.hi);
-    const DoubleDouble reduced = ddAdd(a, ddMul(ln2, -n));
-    const DoubleDouble r = {std::ldexp(reduced.hi, -8), std::ldexp(reduced.lo, -8)};
-    // 1 + r + r^2/2! + ... + r^11/11!, by Horner from the highest power.
-    static constexpr DoubleDouble inverseFactorials[] = {
-        {0x1.ae64567f544e4p-26, -0x1.c062e06d1f209p-80},  // 1/11!
-        {0x1.27e4fb7789f5cp-22, 0x1.cbbc05b4fa99ap-76},   // 1/10!
-        {0x1.71de3a556c734p-19, -0x1.c154f8ddc6c00p-73},  // 1/9!
-        {0x1.a01a01a01a01ap-16, 0x1.a01a01a01a01ap-76},   // 1/8!
-        {0x1.a01a01a01a01ap-13, 0x1.a01a01a01a01ap-73},   // 1/7!
-        {0x1.6c16c16c16c17p-10, -0x1.f49f49f49f49fp-65},  // 1/6!
-        {0x1.1111111111111p-7, 0x1.1111111111111p-63},    // 1/5!
-        {0x1.5555555555555p-5, 0x1.5555555555555p-59},    // 1/4!
-        {0x1.5555555555555p-3, 0x1.5555555555555p-57},    // 1/3!
-        {0x1.0000000000000p-1, 0.0},                      // 1/2!
-        {1.0, 0.0},                                       // 1/1!
-        {1.0, 0.0},                                       // 1/0!
-    };
-    DoubleDouble sum = inverseFactorials[0];
-    for (int k = 1; k < 12; ++k) sum = ddAdd(ddMul(sum, r), inverseFactorials[k]);
-    for (int i = 0; i < 8; ++i) sum = ddMul(sum, sum);
+    const DoubleDouble reduced = ddAdd(a, ddMul(ln2, -n));  // |reduced| <= 0.35
+    const double k = std::nearbyint(reduced.hi * 32.0);
+    const DoubleDouble r = fastTwoSum(reduced.hi - k / 32.0, reduced.lo);  // exact difference
+    double tail = inverseFactorials[0].hi;  // 1/10!
+    for (int i = 1; i <= 7; ++i) tail = tail * r.hi + inverseFactorials[i].hi;  // ... + 1/3!
+    const double cube = r.hi * r.hi * r.hi;
+    const DoubleDouble half = twoProduct(0.5 * r.hi, r.hi);  // r^2 / 2, exact
+    DoubleDouble sum = ddAdd(fastTwoSum(1.0, r.hi), {half.hi, half.lo + r.lo * (1.0 + r.hi)});
+    sum = ddAdd(sum, {cube * tail, 0.0});
+    const DoubleDoubleConstant& t = expOf32nds[static_cast<int>(k) + 12];
+    sum = ddMul(sum, DoubleDouble{t.hi, t.lo});
     const int e = static_cast<int>(n);
     return {std::ldexp(sum.hi, e), std::ldexp(sum.lo, e)};
 }
 
-// ln(m) for m > 0 to about 2^-100 relative: the library's logarithm of
+// ln(m) for m > 0 to about 2^-72 relative: the library's logarithm of
 // the leading part, corrected by one Newton step, ln(m) = x0 + ln(m e^-x0),
 // whose argument is 1 + y with y of the order of the logarithm's rounding.
 inline DoubleDouble ddLog(DoubleDouble m) noexcept {
     const double x0 = libm::log(m.hi);
+    if (!std::isfinite(x0)) return {x0, 0.0};
     const DoubleDouble y = ddAdd(ddMul(m, ddExp({-x0, 0.0})), {-1.0, 0.0});
     return fastTwoSum(x0, y.hi - 0.5 * (y.hi * y.hi) + y.lo);
 }

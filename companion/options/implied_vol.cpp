@@ -13,8 +13,9 @@
 // an objective suited to the branch: 1/ln b(s) - 1/ln beta in the lowest
 // (the price falls like exp(-x^2 / (2 s^2))), ln((b_max - beta) / (b_max - b))
 // in the highest when beta > b_max / 2, b(s) - beta otherwise. The steps run
-// until one changes s by no more than its last bit, within a bracket that
-// every evaluation narrows (bisection if a step would leave it).
+// until one changes s by less than 1e-7 of it (the next would change it by
+// less than its last bit), within a bracket that every evaluation narrows
+// (bisection if a step would leave it).
 #include "companion/options/implied_vol.h"
 
 #include <algorithm>
@@ -101,7 +102,10 @@ struct Iteration {
         ds = std::max(-0.5 * s, step);
         s += ds;
     }
-    bool converged() const { return !(std::fabs(ds) > DBL_EPSILON * s); }
+    // The steps converge with the third order: after a step of at most 1e-7
+    // of s the next would change s by about C 1e-21 of it, below its last
+    // bit for any curvature the objectives have.
+    bool converged() const { return !(std::fabs(ds) > 1e-7 * s); }
 };
 
 }  // namespace
@@ -111,7 +115,8 @@ double normalisedImpliedVolatilityOutOfTheMoney(double beta, double x, double xL
     const double bMax = libm::exp(0.5 * x) * (1.0 + 0.5 * xLow);
     if (std::isnan(headroom)) headroom = bMax - beta;
     const double sC = std::sqrt(std::fabs(2 * x));
-    const double bC = normalisedBlackOutOfTheMoney(x, sC, xLow), vC = normalisedVega(x, sC, xLow);
+    const BlackAndVega atC = normalisedBlackAndVega(x, sC, xLow);
+    const double bC = atC.b, vC = atC.vega;
     Iteration it{0.0, DBL_MIN, DBL_MAX};
 
     if (beta < bC) {
@@ -130,7 +135,8 @@ double normalisedImpliedVolatilityOutOfTheMoney(double beta, double x, double xL
             const double lnBeta = libm::log(beta);
             for (int step = 0; step < maxSteps && !it.converged(); ++step) {
                 if (it.bisectIfNeeded(step)) break;
-                const double b = normalisedBlackOutOfTheMoney(x, it.s, xLow), bp = normalisedVega(x, it.s, xLow);
+                const BlackAndVega bv = normalisedBlackAndVega(x, it.s, xLow);
+                const double b = bv.b, bp = bv.vega;
                 it.narrow(b, beta);
                 if (!(b > 0) || !(bp > 0)) {  // underflow: bisect this once
                     it.take(0.5 * (it.left + it.right) - it.s);
@@ -209,7 +215,8 @@ double normalisedImpliedVolatilityOutOfTheMoney(double beta, double x, double xL
     // 3 x^2/s^4 - 1/4.
     for (int step = 0; step < maxSteps && !it.converged(); ++step) {
         if (it.bisectIfNeeded(step)) break;
-        const double b = normalisedBlackOutOfTheMoney(x, it.s, xLow), bp = normalisedVega(x, it.s, xLow);
+        const BlackAndVega bv = normalisedBlackAndVega(x, it.s, xLow);
+        const double b = bv.b, bp = bv.vega;
         it.narrow(b, beta);
         if (!(bp > 0)) {
             it.take(0.5 * (it.left + it.right) - it.s);

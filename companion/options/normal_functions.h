@@ -20,7 +20,7 @@ inline constexpr double oneOverSqrtPi = 0.56418958354775628695;
 //
 // On [-1, 4], where the normalised Black function takes differences of
 // erfcx values and needs them to the last bit, a Taylor step of at most
-// 1/16 from the nearest node of a table (erfcx_table.h, values to twice the
+// 1/64 from the nearest node of a table (erfcx_table.h, values to twice the
 // precision), the derivatives from erfcx' = 2 u erfcx - 2 / sqrt(pi) and
 // its consequence T_(k+1) = (2 u T_k + 2 T_(k-1)) / (k + 1) for the Taylor
 // coefficients T_k: under one ulp. Elsewhere below 26 from the C library's
@@ -30,17 +30,19 @@ inline constexpr double oneOverSqrtPi = 0.56418958354775628695;
 // at this depth.
 inline double erfcx(double u) noexcept {
     if (u >= erfcxTableStart && u <= erfcxTableEnd) {
-        const int j = static_cast<int>((u - erfcxTableStart) * 8.0 + 0.5);
+        const int j = static_cast<int>((u - erfcxTableStart) * 32.0 + 0.5);
         const double node = erfcxTableStart + j * erfcxTableStep;
-        const double d = u - node;  // exact: |d| <= 1/16, a multiple of ulp(u)
+        const double d = u - node;  // exact: |d| <= 1/64, a multiple of ulp(u)
         const ErfcxNode& n = erfcxNodes[j];
-        constexpr int terms = 13;
+        constexpr int terms = 10;  // the first term left out is below 1e-18 of the value
+        static constexpr double twoOverNext[terms] = {2.0 / 1, 2.0 / 2, 2.0 / 3, 2.0 / 4,
+                                                      2.0 / 5, 2.0 / 6, 2.0 / 7, 2.0 / 8,
+                                                      2.0 / 9, 2.0 / 10};  // 2 / (k + 1)
         double coefficients[terms + 1];
         coefficients[0] = n.value;
         coefficients[1] = n.slope;
         for (int k = 1; k < terms; ++k)
-            coefficients[k + 1] =
-                (2.0 * node * coefficients[k] + 2.0 * coefficients[k - 1]) / (k + 1);
+            coefficients[k + 1] = (node * coefficients[k] + coefficients[k - 1]) * twoOverNext[k];
         double tail = coefficients[terms];
         for (int k = terms - 1; k >= 2; --k) tail = tail * d + coefficients[k];
         const double correction = d * (n.slope + d * tail);
@@ -66,8 +68,8 @@ inline double normalPdf(double y) noexcept {
 }
 
 // Phi^-1(p) for 0 < p < 1 to about 1e-9 relative (P. J. Acklam's rational
-// approximations), then one Halley step on erfc, which brings it to a few
-// ulp: starting points of the implied volatility's iteration.
+// approximations): starting points of the implied volatility's iteration,
+// which the Householder steps take to the last bit.
 inline double inverseNormalCdf(double p) noexcept {
     static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
                                    -2.759285104469687e+02, 1.383577518672690e+02,
@@ -96,10 +98,7 @@ inline double inverseNormalCdf(double p) noexcept {
         x = (((((a[0] * w + a[1]) * w + a[2]) * w + a[3]) * w + a[4]) * w + a[5]) * v /
             (((((b[0] * w + b[1]) * w + b[2]) * w + b[3]) * w + b[4]) * w + 1.0);
     }
-    // Halley's step on Phi(x) - p, the residual from the tail nearer p.
-    const double residual = p < 0.5 ? normalCdf(x) - p : (1.0 - p) - normalCdf(-x);
-    const double u = residual / normalPdf(x);
-    return x - u / (1.0 + 0.5 * x * u);
+    return x;
 }
 
 }  // namespace lorvane::detail

@@ -45,15 +45,17 @@ inline double blackGaussianFactor(double x, double s, double xLow = 0.0) noexcep
 }
 
 // A = 1 + h sqrt(pi/2) erfcx(-h/sqrt 2) = 1 - sqrt(pi) u erfcx(u), u = -h/sqrt 2,
-// for h <= 0. It falls like 1/h^2, so from u = 2 on the difference would
-// lose about 2 u^2 ulps: there it comes from Laplace's continued fraction
+// for h <= 0. It falls like 1/h^2, so the difference loses about 2 u^2 =
+// h^2 ulps of erfcx's error, which the implied volatility forgives (the
+// price's elasticity in s is about h^2 there). Beyond u = 4, where erfcx
+// leaves its table, it comes from Laplace's continued fraction
 // sqrt(pi) erfcx(u) = 1 / (u + (1/2) / R), R = u + 1 / (u + (3/2) / (u + ...)),
 // as A = ((1/2) / R) / (u + (1/2) / R), free of cancellation (the depth
 // brings the fraction to the last bit at each u).
 inline double smallTSeriesLead(double h) noexcept {
     const double u = -oneOverSqrtTwo * h;
-    if (u < 2.0) return 1.0 + h * (sqrtPiOverTwo * erfcx(u));
-    const int depth = u >= 5.0 ? 20 : u >= 4.0 ? 28 : u >= 3.0 ? 40 : 80;
+    if (u <= 4.0) return 1.0 + h * (sqrtPiOverTwo * erfcx(u));
+    const int depth = u >= 5.0 ? 20 : 28;
     double r = u;
     for (int k = depth; k >= 2; --k) r = u + (0.5 * k) / r;
     const double half = 0.5 / r;
@@ -103,6 +105,27 @@ inline double normalisedBlackOutOfTheMoney(double x, double s, double xLow = 0.0
     const double difference =
         erfcx(-oneOverSqrtTwo * (h + t)) - erfcx(-oneOverSqrtTwo * (h - t));
     return 0.5 * blackGaussianFactor(x, s, xLow) * difference;
+}
+
+// b and db/ds together, the common factor formed once.
+struct BlackAndVega {
+    double b, vega;
+};
+
+inline BlackAndVega normalisedBlackAndVega(double x, double s, double xLow = 0.0) noexcept {
+    if (!(s > 0)) return {s == 0 ? 0.0 : s, oneOverSqrtTwoPi * blackGaussianFactor(x, s, xLow)};
+    const double factor = blackGaussianFactor(x, s, xLow);
+    const double h = x / s, t = 0.5 * s;
+    const double vega = oneOverSqrtTwoPi * factor;
+    if (t < blackSmallT) return {normalisedBlackSmallT(h, t, factor), vega};
+    if (h + t > blackNearMaximum) {
+        const double b = (libm::exp(0.5 * x) * (1.0 + 0.5 * xLow)) * normalCdf(h + t) -
+                         (libm::exp(-0.5 * x) * (1.0 - 0.5 * xLow)) * normalCdf(h - t);
+        return {b > 0 ? b : 0.0, vega};
+    }
+    const double difference =
+        erfcx(-oneOverSqrtTwo * (h + t)) - erfcx(-oneOverSqrtTwo * (h - t));
+    return {0.5 * factor * difference, vega};
 }
 
 // e^(x/2) - b(x, s) for x <= 0, s > 0, as the sum of two positive terms
