@@ -27,6 +27,27 @@ function(lorvane_library_options target)
   target_compile_options(${target} PRIVATE ${LORVANE_WARNING_OPTIONS} ${LORVANE_NUMERICS_OPTIONS})
 endfunction()
 
+# The objects of a library: its numerics and warnings, the public and
+# internal headers, position-independent code with only the exports visible,
+# and the definition that marks them as the library's own (building).
+function(lorvane_library_objects target building)
+  lorvane_library_options(${target})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE ${building})
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# A library's consumers see the public headers (include/), in the source
+# tree and once installed.
+function(lorvane_public_headers target)
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+endfunction()
+
 # For the project's own programs (tests, tools, benchmarks, fuzz targets):
 # the same numerics and warnings, and the library's internal headers.
 add_library(lorvane_options INTERFACE)

@@ -92,7 +92,7 @@ inline DoubleExponentialSums<N> doubleExponentialSums(Integrand&& f, double lowe
     DoubleExponentialSums<N> out{};
     const double width = upper - lower;
     double sum[N], plainSum[N], bound[N], passTol[N], prevSum[N], prevPlainSum[N];
-    double low[N], high[N];
+    double low[N] = {}, high[N] = {};  // set by the integrand for the functions wanted
     FunctionSet active = all;
     f((lower + upper) * 0.5, active, low);
     const FunctionSet stoppedAtCentre = f.stopRequests().common(all);

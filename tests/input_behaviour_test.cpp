@@ -1,7 +1,7 @@
 // What each exported function returns for NaN, infinite, zero, negative and
 // out-of-domain arguments. The table below is the single source of the
-// input-behaviour table in README.md: every row is checked on
-// each of its examples, and README.md must carry exactly the section this
+// input-behaviour table in docs/unusual_arguments.md: every row is checked on
+// each of its examples, and that page must carry exactly the section this
 // table renders. After changing a row, regenerate that section with
 //   LORVANE_WRITE_INPUT_BEHAVIOUR=1 build/release/bin/lorvane_tests --gtest_filter='InputBehaviour.*'
 #include <gtest/gtest.h>
@@ -199,8 +199,8 @@ std::string formatArguments(const std::vector<double>& args) {
     return s + ")";
 }
 
-// The README's section: one table per function, one line per row, with up
-// to two of its examples. It stands between two marker comments in README.md.
+// The page's section: one table per function, one line per row, with up
+// to two of its examples. It stands between two marker comments in docs/unusual_arguments.md.
 const std::string beginMarker = "<!-- input-behaviour: rendered by tests/input_behaviour_test.cpp -->\n";
 const std::string endMarker = "<!-- end of input-behaviour -->\n";
 
@@ -227,7 +227,7 @@ std::string renderSection() {
     return doc.str();
 }
 
-const std::string readmePath = std::string(LORVANE_TEST_DATA_DIR) + "/../../README.md";
+const std::string pagePath = std::string(LORVANE_TEST_DATA_DIR) + "/../../docs/unusual_arguments.md";
 
 TEST(InputBehaviour, EveryRowHoldsOnEachOfItsExamples) {
     for (const Row& row : rows())
@@ -242,26 +242,26 @@ TEST(InputBehaviour, EveryRowHoldsOnEachOfItsExamples) {
 TEST(InputBehaviour, ReadmeCarriesTheRenderedTable) {
     std::string readme;
     {
-        std::ifstream in(readmePath, std::ios::binary);
-        ASSERT_TRUE(in) << "cannot read " << readmePath;
+        std::ifstream in(pagePath, std::ios::binary);
+        ASSERT_TRUE(in) << "cannot read " << pagePath;
         std::stringstream ss;
         ss << in.rdbuf();
         readme = ss.str();
     }
     const auto begin = readme.find(beginMarker);
     const auto end = readme.find(endMarker);
-    ASSERT_NE(begin, std::string::npos) << "README.md lacks the marker " << beginMarker;
-    ASSERT_NE(end, std::string::npos) << "README.md lacks the marker " << endMarker;
+    ASSERT_NE(begin, std::string::npos) << "docs/unusual_arguments.md lacks the marker " << beginMarker;
+    ASSERT_NE(end, std::string::npos) << "docs/unusual_arguments.md lacks the marker " << endMarker;
     ASSERT_LT(begin, end);
     const auto contentStart = begin + beginMarker.size();
     const std::string rendered = renderSection();
     if (const char* write = std::getenv("LORVANE_WRITE_INPUT_BEHAVIOUR"); write && *write) {
         readme.replace(contentStart, end - contentStart, rendered);
-        std::ofstream(readmePath, std::ios::binary) << readme;
-        GTEST_SKIP() << "wrote " << readmePath;
+        std::ofstream(pagePath, std::ios::binary) << readme;
+        GTEST_SKIP() << "wrote " << pagePath;
     }
     EXPECT_EQ(readme.substr(contentStart, end - contentStart), rendered)
-        << "README.md's input-behaviour section is stale; regenerate it with "
+        << "docs/unusual_arguments.md: the input-behaviour section is stale; regenerate it with "
            "LORVANE_WRITE_INPUT_BEHAVIOUR=1 lorvane_tests --gtest_filter='InputBehaviour.*'";
 }
 

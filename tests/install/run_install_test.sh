@@ -11,6 +11,7 @@ prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 bash "$source/tests/install/consume_prefix.sh" "$prefix" "$source"
+bash "$source/tests/install/readme_examples.sh" "$prefix" "$source"
 
 if /usr/bin/python3 -c "import numpy, venv" 2>/dev/null; then
     echo "-- tools/install-python.sh into a virtual environment"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Native release build and its whole test suite.
+# Native release build and its whole test suite (gcc, warnings as errors),
+# then every target built with clang, warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake --preset release
-cmake --build --preset release -j"$(nproc)"
-ctest --preset release -j"$(nproc)"
+cmake --workflow --preset release
+cmake --workflow --preset clang
 
 # The checked-in Bessel coefficient tables are exactly what their generator
 # writes (Debian's python3 carries mpmath and NumPy).

@@ -10,9 +10,7 @@ version=$(sed -n 's/^project(lorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 for preset in package-linux package-win32 package-win64; do
     echo "-- ${preset}"
     rm -f build/"${preset}"/*.zip build/"${preset}"/*.deb build/"${preset}"/*.tar.gz
-    cmake --preset "${preset}" >/dev/null
-    cmake --build --preset "${preset}" -j"$(nproc)"
-    cpack --preset "${preset}" >/dev/null
+    cmake --workflow --preset "${preset}" >/dev/null
 done
 
 python3 tests/package/check_windows_zip.py --bits 32 --compiler i686-w64-mingw32-gcc-posix \

@@ -5,7 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 for preset in asan tsan; do
     echo "-- ${preset}"
-    cmake --preset "${preset}" >/dev/null
-    cmake --build --preset "${preset}" -j"$(nproc)"
-    ctest --preset "${preset}" -j"$(nproc)"
+    cmake --workflow --preset "${preset}"
 done
