@@ -33,7 +33,7 @@ std::vector<std::vector<std::string>> lines(const std::string& text) {
 }
 
 double number(const std::string& text) {
-    double v;
+    double v = std::nan("");
     EXPECT_TRUE(lorvane::csv::parseNumber(text, v)) << text;
     return v;
 }

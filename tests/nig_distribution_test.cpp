@@ -61,11 +61,11 @@ TEST(NigDistribution, CdfAndSfMatchMpmathEachRelativeToItself) {
     long double worstCdf = 0, worstSf = 0;
     int rows = 0;
     for (const auto& row : table.rows) {
-        if (row[0] != "tail") continue;
+        if (row.fields[0] != "tail") continue;
         ++rows;
-        const Law law{toDouble(row[1]), toDouble(row[2]), toDouble(row[3]), toDouble(row[4])};
-        const double x = toDouble(row[5]);
-        const long double refs[2] = {toLongDouble(row[6]), toLongDouble(row[7])};
+        const Law law{toDouble(row.fields[1]), toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4])};
+        const double x = toDouble(row.fields[5]);
+        const long double refs[2] = {toLongDouble(row.fields[6]), toLongDouble(row.fields[7])};
         const double got[2] = {lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu),
                                lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu)};
         for (int side = 0; side < 2; ++side) {
@@ -92,11 +92,11 @@ TEST(NigDistribution, ExpectedShortfallAndQuantileMatchMpmath) {
     const auto table = readReferenceTable("nig_distribution_reference.csv");
     int rows = 0;
     for (const auto& row : table.rows) {
-        if (row[0] != "es") continue;
+        if (row.fields[0] != "es") continue;
         ++rows;
-        const Law law{toDouble(row[1]), toDouble(row[2]), toDouble(row[3]), toDouble(row[4])};
-        const double p = toDouble(row[5]);
-        const long double quantile = toLongDouble(row[6]), shortfall = toLongDouble(row[7]);
+        const Law law{toDouble(row.fields[1]), toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4])};
+        const double p = toDouble(row.fields[5]);
+        const long double quantile = toLongDouble(row.fields[6]), shortfall = toLongDouble(row.fields[7]);
         const double es = lorvane_nig_expected_shortfall(p, law.alpha, law.beta, law.delta, law.mu);
         EXPECT_LE(relativeError(es, shortfall), 1e-12)
             << "ES at p = " << p << ", " << describe(law) << ": " << es << " against "
@@ -154,9 +154,9 @@ TEST(NigDistribution, QuantilesRoundTripOverTheWholeRange) {
 TEST(NigDistribution, DensityMatchesMpmath) {
     const auto table = readReferenceTable("nig_density_reference.csv");
     for (const auto& row : table.rows) {
-        const double x = toDouble(row[0]);
-        const Law law{toDouble(row[1]), toDouble(row[2]), toDouble(row[3]), toDouble(row[4])};
-        const long double reference = toLongDouble(row[5]);
+        const double x = toDouble(row.fields[0]);
+        const Law law{toDouble(row.fields[1]), toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4])};
+        const long double reference = toLongDouble(row.fields[5]);
         if (!(reference >= 1e-300L)) continue;
         const double f = lorvane_nig_pdf(x, law.alpha, law.beta, law.delta, law.mu);
         EXPECT_LE(relativeError(f, reference), 4e-15) << "x = " << x << ", " << describe(law);
