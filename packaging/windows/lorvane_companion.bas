@@ -233,13 +233,13 @@ End Function
 
 ' A result as a cell shows it: the number, or #NUM! for NaN or an infinity
 ' (the exponent bits all set).
-Private Function Cell(ByVal value As Double) As Variant
+Private Function AsCell(ByVal value As Double) As Variant
     Dim words(1) As Long
     RtlMoveMemory words(0), value, 8
     If (words(1) And &H7FF00000) = &H7FF00000 Then
-        Cell = CVErr(xlErrNum)
+        AsCell = CVErr(xlErrNum)
     Else
-        Cell = value
+        AsCell = value
     End If
 End Function
 
@@ -274,7 +274,7 @@ Public Function NIGCDF(x As Double, alpha As Double, beta As Double, delta As Do
     NIGCDF = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGCDF = Cell(lorvane_nig_cdf(x, alpha, beta, delta, mu))
+    NIGCDF = AsCell(lorvane_nig_cdf(x, alpha, beta, delta, mu))
     Exit Function
 failed:
     NIGCDF = CVErr(xlErrValue)
@@ -287,7 +287,7 @@ Public Function NIGSF(x As Double, alpha As Double, beta As Double, delta As Dou
     NIGSF = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGSF = Cell(lorvane_nig_sf(x, alpha, beta, delta, mu))
+    NIGSF = AsCell(lorvane_nig_sf(x, alpha, beta, delta, mu))
     Exit Function
 failed:
     NIGSF = CVErr(xlErrValue)
@@ -299,7 +299,7 @@ Public Function NIGPPF(p As Double, alpha As Double, beta As Double, delta As Do
     NIGPPF = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGPPF = Cell(lorvane_nig_ppf(p, alpha, beta, delta, mu))
+    NIGPPF = AsCell(lorvane_nig_ppf(p, alpha, beta, delta, mu))
     Exit Function
 failed:
     NIGPPF = CVErr(xlErrValue)
@@ -312,7 +312,7 @@ Public Function NIGISF(p As Double, alpha As Double, beta As Double, delta As Do
     NIGISF = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGISF = Cell(lorvane_nig_isf(p, alpha, beta, delta, mu))
+    NIGISF = AsCell(lorvane_nig_isf(p, alpha, beta, delta, mu))
     Exit Function
 failed:
     NIGISF = CVErr(xlErrValue)
@@ -326,7 +326,7 @@ Public Function NIGVAR(p As Double, alpha As Double, beta As Double, delta As Do
     NIGVAR = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGVAR = Cell(lorvane_nig_value_at_risk(p, alpha, beta, delta, mu))
+    NIGVAR = AsCell(lorvane_nig_value_at_risk(p, alpha, beta, delta, mu))
     Exit Function
 failed:
     NIGVAR = CVErr(xlErrValue)
@@ -340,7 +340,7 @@ Public Function NIGES(p As Double, alpha As Double, beta As Double, delta As Dou
     NIGES = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGES = Cell(lorvane_nig_expected_shortfall(p, alpha, beta, delta, mu))
+    NIGES = AsCell(lorvane_nig_expected_shortfall(p, alpha, beta, delta, mu))
     Exit Function
 failed:
     NIGES = CVErr(xlErrValue)
@@ -355,7 +355,7 @@ Public Function NIGCALLQ(S As Double, K As Double, T As Double, r As Double, q A
     NIGCALLQ = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGCALLQ = Cell(lorvane_nig_call(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(upper)))
+    NIGCALLQ = AsCell(lorvane_nig_call(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(upper)))
     Exit Function
 failed:
     NIGCALLQ = CVErr(xlErrValue)
@@ -368,7 +368,7 @@ Public Function NIGPUT(S As Double, K As Double, T As Double, r As Double, q As 
     NIGPUT = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGPUT = Cell(lorvane_nig_put(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(lower)))
+    NIGPUT = AsCell(lorvane_nig_put(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(lower)))
     Exit Function
 failed:
     NIGPUT = CVErr(xlErrValue)
@@ -385,7 +385,7 @@ Public Function NIGDELTA(S As Double, K As Double, T As Double, r As Double, q A
     NIGDELTA = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGDELTA = Cell(lorvane_nig_delta(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(limit), _
+    NIGDELTA = AsCell(lorvane_nig_delta(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(limit), _
         KindOf(kind)))
     Exit Function
 failed:
@@ -401,7 +401,7 @@ Public Function NIGGAMMA(S As Double, K As Double, T As Double, r As Double, q A
     NIGGAMMA = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGGAMMA = Cell(lorvane_nig_gamma(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(limit), _
+    NIGGAMMA = AsCell(lorvane_nig_gamma(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(limit), _
         KindOf(kind)))
     Exit Function
 failed:
@@ -418,7 +418,7 @@ Public Function NIGTHETA(S As Double, K As Double, T As Double, r As Double, q A
     NIGTHETA = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGTHETA = Cell(lorvane_nig_theta(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(limit), _
+    NIGTHETA = AsCell(lorvane_nig_theta(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(limit), _
         KindOf(kind)))
     Exit Function
 failed:
@@ -435,7 +435,7 @@ Public Function NIGRHO(S As Double, K As Double, T As Double, r As Double, q As 
     NIGRHO = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGRHO = Cell(lorvane_nig_rho(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(limit), _
+    NIGRHO = AsCell(lorvane_nig_rho(S, K, T, r, q, alpha, beta, delta, Given(mu), Given(limit), _
         KindOf(kind)))
     Exit Function
 failed:
@@ -451,7 +451,7 @@ Public Function NIGIV(price As Double, S As Double, K As Double, T As Double, r 
     NIGIV = CVErr(xlErrNA)
     If Not CompanionLoaded() Then Exit Function
     On Error GoTo failed
-    NIGIV = Cell(lorvane_bs_implied_vol(price, S, K, T, r, q, KindOf(kind)))
+    NIGIV = AsCell(lorvane_bs_implied_vol(price, S, K, T, r, q, KindOf(kind)))
     Exit Function
 failed:
     NIGIV = CVErr(xlErrValue)

@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "lorvane_distribution.h"
 #include "ulp_distance.h"
 
 #if defined(LORVANE_HAVE_COMPANION_REFERENCE)
@@ -120,6 +121,31 @@ void checkValues(HMODULE module) {
         if (distance) std::printf("  %s: at most %llu units in the last place from the reference\n", name.c_str(),
                                   static_cast<unsigned long long>(distance));
 }
+
+// The maximum-likelihood fit (which allocates, in the DLL) of a committed
+// sample: the same law, log-likelihood and iterations as the native build.
+void checkFit(HMODULE module) {
+#if defined(LORVANE_HAVE_FIT_REFERENCE)
+    namespace ref = lorvane::companion_reference;
+    typedef int (*Fit)(const double*, std::size_t, lorvane_nig_fit_result*);
+    const auto fit = reinterpret_cast<Fit>(bind(module, "lorvane_nig_fit"));
+    if (!fit) return;
+    lorvane_nig_fit_result result{};
+    const int status = fit(ref::fitSample, sizeof ref::fitSample / sizeof ref::fitSample[0], &result);
+    const double got[] = {result.alpha, result.beta, result.delta, result.mu, result.log_likelihood};
+    const char* names[] = {"alpha", "beta", "delta", "mu", "log-likelihood"};
+    for (int i = 0; i < 5; ++i)
+        if (ulpDistance(got[i], ref::fitExpected[i]) > allowedUlps)
+            fail(std::string("lorvane_nig_fit: ") + names[i] + " " + hex(got[i]) + ", reference " +
+                 hex(ref::fitExpected[i]));
+    if (status != ref::fitStatus || result.iterations != ref::fitIterations)
+        fail("lorvane_nig_fit: status " + std::to_string(status) + " after " + std::to_string(result.iterations) +
+             " iterations, reference " + std::to_string(ref::fitStatus) + " after " +
+             std::to_string(ref::fitIterations));
+#else
+    (void)module;
+#endif
+}
 #endif
 
 // The companion's call with q = 0 and the drift and limit given is the
@@ -162,13 +188,14 @@ int main() {
     checkCallAgainstModule(companion);
 #if defined(LORVANE_HAVE_COMPANION_REFERENCE)
     checkValues(companion);
+    checkFit(companion);
     const std::size_t count = sizeof lorvane::companion_reference::cases / sizeof(Case);
 #else
     const std::size_t count = 0;
 #endif
     FreeLibrary(companion);
     if (GetModuleHandleA("lorvane_companion.dll")) fail("lorvane_companion.dll stays loaded after FreeLibrary");
-    std::printf("lorvane_companion.dll: version; call with q = 0 against lorvane.dll; %zu cases %s: %s\n", count,
+    std::printf("lorvane_companion.dll: version; call with q = 0 against lorvane.dll; %zu cases and a fit %s: %s\n", count,
                 count ? "against the native build" : "(no reference build: none compared)",
                 failures ? "FAILED" : "all passed");
     return failures ? 1 : 0;
