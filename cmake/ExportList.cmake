@@ -10,8 +10,9 @@
 #   lorvane_write_python_exports(FILE)  the list as a Python module
 #
 # As a script, it writes the export files of any list (the tests use that to
-# show that the checkers notice a faulty one):
+# show that the checkers notice a faulty one), or the Python list:
 #   cmake -DLORVANE_EXPORT_LIST=LIST -DOUTPUT_DIR=DIR -P cmake/ExportList.cmake
+#   cmake -DPYTHON_OUTPUT=python/lorvane/_exports.py -P cmake/ExportList.cmake
 if(NOT LORVANE_EXPORT_LIST)
   set(LORVANE_EXPORT_LIST ${CMAKE_CURRENT_LIST_DIR}/../module/exports.inc)
 endif()
@@ -95,8 +96,10 @@ EXPORTS
 endfunction()
 
 function(lorvane_write_python_exports file)
-  set(py "\"\"\"The functions the lorvane module exports, as module/exports.inc lists them
-(written by the build): (name, ordinal, arity, arguments, description).\"\"\"
+  set(py "\"\"\"The functions the lorvane module exports, as module/exports.inc lists them:
+(name, ordinal, arity, arguments, description). Written from that list by
+cmake -DPYTHON_OUTPUT=python/lorvane/_exports.py -P cmake/ExportList.cmake;
+the test suite checks that it is up to date.\"\"\"
 
 EXPORTS = (
 ")
@@ -114,4 +117,7 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND OUTPUT_DIR)
   lorvane_write_export_files(${OUTPUT_DIR})
+endif()
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND PYTHON_OUTPUT)
+  lorvane_write_python_exports(${PYTHON_OUTPUT})
 endif()
