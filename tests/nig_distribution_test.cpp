@@ -42,10 +42,10 @@ double deltaGamma(const Law& law) {
 
 // The laws of the reference table, and a few more for the round trips.
 const std::vector<Law> laws = {
-    {1.5, 0.3, 1.0, 0.2},        {60.0, -6.0, 0.012, 0.0012},  {10.0, 9.99, 0.5, 0.0},
-    {10.0, -9.99, 0.5, 0.0},     {1e-3, 5e-4, 1.0, 0.0},       {2e-3, -1.998e-3, 0.5, 1.0},
-    {2.0, 0.4, 1e-6, 0.05},      {1e3, 300.0, 1e-6, 0.0},      {100.0, 30.0, 2.0, 0.0},
-    {400.0, -100.0, 1.0, 0.5},   {0.1, 0.09, 1.0, 0.0},        {15.0, -5.0, 0.5, -0.04},
+    {1.5, 0.3, 1.0, 0.2},      {60.0, -6.0, 0.012, 0.0012}, {10.0, 9.99, 0.5, 0.0},
+    {10.0, -9.99, 0.5, 0.0},   {1e-3, 5e-4, 1.0, 0.0},      {2e-3, -1.998e-3, 0.5, 1.0},
+    {2.0, 0.4, 1e-6, 0.05},    {1e3, 300.0, 1e-6, 0.0},     {100.0, 30.0, 2.0, 0.0},
+    {400.0, -100.0, 1.0, 0.5}, {0.1, 0.09, 1.0, 0.0},       {15.0, -5.0, 0.5, -0.04},
     {1e4, 0.0, 1.0, 0.0},
 };
 
@@ -75,8 +75,7 @@ TEST(NigDistribution, CdfAndSfMatchMpmathEachRelativeToItself) {
                 EXPECT_LE(err, massTolerance(law))
                     << name << " at x = " << x << ", " << describe(law) << ": " << got[side]
                     << " against " << static_cast<double>(refs[side]);
-                (side == 0 ? worstCdf : worstSf) =
-                    std::max(side == 0 ? worstCdf : worstSf, err);
+                (side == 0 ? worstCdf : worstSf) = std::max(side == 0 ? worstCdf : worstSf, err);
             } else {
                 EXPECT_TRUE(got[side] >= 0 && got[side] <= 1e-289)
                     << name << " at x = " << x << ", " << describe(law) << ": " << got[side];
@@ -105,8 +104,8 @@ TEST(NigDistribution, ExpectedShortfallAndQuantileMatchMpmath) {
         // error e of the mass moves it by e p / f) and a few units in the
         // last place.
         const double q = lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu);
-        const double f = lorvane_nig_pdf(static_cast<double>(quantile), law.alpha, law.beta,
-                                         law.delta, law.mu);
+        const double f =
+            lorvane_nig_pdf(static_cast<double>(quantile), law.alpha, law.beta, law.delta, law.mu);
         const long double allowed =
             1e-13L * p / f + 4.0L * std::fabs(static_cast<double>(quantile)) * DBL_EPSILON;
         EXPECT_LE(std::fabs(q - quantile), allowed)
@@ -129,8 +128,9 @@ TEST(NigDistribution, QuantilesRoundTripOverTheWholeRange) {
             for (int upper = 0; upper < 2; ++upper) {
                 const double x = upper ? lorvane_nig_isf(p, law.alpha, law.beta, law.delta, law.mu)
                                        : lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu);
-                const double back = upper ? lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu)
-                                          : lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu);
+                const double back =
+                    upper ? lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu)
+                          : lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu);
                 const double f = lorvane_nig_pdf(x, law.alpha, law.beta, law.delta, law.mu);
                 const double spacing = std::nextafter(std::fabs(x), inf) - std::fabs(x);
                 const double allowed = std::fmax(1e-13, 4.0 * f * spacing / p);
@@ -148,6 +148,43 @@ TEST(NigDistribution, QuantilesRoundTripOverTheWholeRange) {
     }
 }
 
+// Laws at the ends of the parameter range against their closed-form limits:
+// alpha = delta = 1e150 is the standard normal law (to about 1e-150), alpha
+// = 1e-150 with delta = 1 the standard Cauchy law out to |x| ~ 1e150 (and
+// its tail beyond 1e11 widths still counts), and a symmetric law of width
+// 1e-150 has half its mass on either side of mu.
+TEST(NigDistribution, ExtremeLawsMatchTheirLimits) {
+    const auto normalCdf = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    // 1/2 + atan(x)/pi without its cancellation in the lower tail.
+    const auto cauchyCdf = [](double x) {
+        constexpr double pi = 3.141592653589793;
+        return x < 0 ? std::atan(-1.0 / x) / pi : 1.0 - std::atan(1.0 / x) / pi;
+    };
+    for (const double x : {-30.0, -8.0, -3.0, -1.0, -0.25, 0.5, 2.0, 6.0}) {
+        // So large an alpha is beyond double-double range: the exponent,
+        // about x^2 / 2, carries a double's rounding (the promise for
+        // delta gamma > 100 is 1e-15 delta gamma).
+        const double normalTolerance = std::fmax(1e-13, 2e-15 * x * x / 2);
+        EXPECT_LE(std::fabs(lorvane_nig_cdf(x, 1e150, 0.0, 1e150, 0.0) / normalCdf(x) - 1),
+                  normalTolerance)
+            << x;
+        EXPECT_LE(std::fabs(lorvane_nig_sf(x, 1e150, 0.0, 1e150, 0.0) / normalCdf(-x) - 1),
+                  normalTolerance)
+            << x;
+        EXPECT_LE(std::fabs(lorvane_nig_cdf(x, 1e-150, 0.0, 1.0, 0.0) / cauchyCdf(x) - 1), 1e-13)
+            << x;
+        EXPECT_LE(std::fabs(lorvane_nig_sf(x, 1e-150, 0.0, 1.0, 0.0) / cauchyCdf(-x) - 1), 1e-13)
+            << x;
+    }
+    for (const double x : {-1e6, -1e12, 1e9}) {
+        EXPECT_LE(std::fabs(lorvane_nig_cdf(x, 1e-150, 0.0, 1.0, 0.0) / cauchyCdf(x) - 1), 1e-13)
+            << x;
+    }
+    EXPECT_NEAR(lorvane_nig_cdf(0.25, 1.0, 0.0, 1e-150, 0.25), 0.5, 1e-15);
+    EXPECT_NEAR(lorvane_nig_sf(0.25, 1.0, 0.0, 1e-150, 0.25), 0.5, 1e-15);
+    EXPECT_NEAR(lorvane_nig_ppf(0.01, 1e150, 0.0, 1e150, 0.0), -2.3263478740408408, 1e-14);
+}
+
 // The density against the mpmath table of the module's density: from the
 // double-double exponent it keeps its digits in the far tails too, where
 // the module's pdfNIG is allowed hundreds of units in the last place.
@@ -161,7 +198,8 @@ TEST(NigDistribution, DensityMatchesMpmath) {
         const double f = lorvane_nig_pdf(x, law.alpha, law.beta, law.delta, law.mu);
         EXPECT_LE(relativeError(f, reference), 4e-15) << "x = " << x << ", " << describe(law);
         const double logF = lorvane_nig_logpdf(x, law.alpha, law.beta, law.delta, law.mu);
-        EXPECT_LE(std::fabs(logF - std::log(reference)), 4e-15 * std::fmax(1.0L, std::fabs(std::log(reference))))
+        EXPECT_LE(std::fabs(logF - std::log(reference)),
+                  4e-15 * std::fmax(1.0L, std::fabs(std::log(reference))))
             << "logpdf at x = " << x << ", " << describe(law);
     }
 }
@@ -187,8 +225,8 @@ TEST(NigDistribution, LogDensityStaysFiniteWhereTheDensityUnderflows) {
 // Mean and variance against the density integrated by the midpoint rule on
 // a fine grid, and the shape of skewness and kurtosis.
 TEST(NigDistribution, MomentsMatchTheDensity) {
-    for (const Law& law : {Law{1.5, 0.3, 1.0, 0.2}, Law{60.0, -6.0, 0.012, 0.0012},
-                           Law{8.0, 3.0, 0.25, -0.1}}) {
+    for (const Law& law :
+         {Law{1.5, 0.3, 1.0, 0.2}, Law{60.0, -6.0, 0.012, 0.0012}, Law{8.0, 3.0, 0.25, -0.1}}) {
         const double mean = lorvane_nig_mean(law.alpha, law.beta, law.delta, law.mu);
         const double variance = lorvane_nig_variance(law.alpha, law.beta, law.delta, law.mu);
         const double sd = std::sqrt(variance);
@@ -247,10 +285,10 @@ TEST(NigDistribution, CdfAndSfAddUpToOne) {
 // Outside the domain every function gives NaN; at the ends of the line and
 // of [0, 1] the limits.
 TEST(NigDistribution, DomainAndLimits) {
-    const Law bad[] = {{1.0, 1.0, 1.0, 0.0}, {1.0, -2.0, 1.0, 0.0}, {1.0, 0.0, 0.0, 0.0},
-                       {1.0, 0.0, -1.0, 0.0}, {nan, 0.0, 1.0, 0.0}, {1.0, nan, 1.0, 0.0},
-                       {1.0, 0.0, nan, 0.0},  {1.0, 0.0, 1.0, nan}, {inf, 0.0, 1.0, 0.0},
-                       {1.0, 0.0, inf, 0.0},  {1.0, 0.0, 1.0, inf}, {-1.0, 0.0, 1.0, 0.0}};
+    const Law bad[] = {{1.0, 1.0, 1.0, 0.0},  {1.0, -2.0, 1.0, 0.0}, {1.0, 0.0, 0.0, 0.0},
+                       {1.0, 0.0, -1.0, 0.0}, {nan, 0.0, 1.0, 0.0},  {1.0, nan, 1.0, 0.0},
+                       {1.0, 0.0, nan, 0.0},  {1.0, 0.0, 1.0, nan},  {inf, 0.0, 1.0, 0.0},
+                       {1.0, 0.0, inf, 0.0},  {1.0, 0.0, 1.0, inf},  {-1.0, 0.0, 1.0, 0.0}};
     for (const Law& l : bad) {
         const double a = l.alpha, b = l.beta, d = l.delta, m = l.mu;
         EXPECT_TRUE(std::isnan(lorvane_nig_pdf(0.1, a, b, d, m))) << describe(l);

@@ -29,7 +29,7 @@ struct Law {
 // xoshiro256** with normal deviates by Box-Muller: a fixed stream on every
 // platform (up to the last bits of log, sqrt and cos).
 class Random {
-public:
+   public:
     explicit Random(std::uint64_t seed) {
         for (auto& word : state_) {
             seed += 0x9e3779b97f4a7c15u;
@@ -54,7 +54,7 @@ public:
         return r * std::cos(angle);
     }
 
-private:
+   private:
     static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
     std::uint64_t next() {
         const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;
@@ -126,8 +126,8 @@ std::vector<double> standardErrors(const std::vector<double>& x, const Law& law)
 TEST(NigFit, RecoversKnownLawsWithinStandardErrors) {
     const Law laws[] = {{60.0, -6.0, 0.012, 0.0012},  // daily returns
                         {1.5, 0.3, 1.0, 0.2},
-                        {5.0, 3.0, 0.1, -0.05},       // strongly skewed
-                        {0.8, -0.1, 0.05, 0.0}};      // heavy tails, alpha delta = 0.04
+                        {5.0, 3.0, 0.1, -0.05},   // strongly skewed
+                        {0.8, -0.1, 0.05, 0.0}};  // heavy tails, alpha delta = 0.04
     std::uint64_t seed = 1;
     for (const Law& law : laws) {
         const std::vector<double> x = simulate(law, 40000, seed++);
@@ -297,7 +297,8 @@ TEST(NigFit, LogLikelihoodEdges) {
     // The sum of the log-densities.
     double sum = 0.0;
     for (const double v : x) sum += lorvane_nig_logpdf(v, 60.0, -6.0, 0.012, 0.0);
-    EXPECT_NEAR(lorvane_nig_log_likelihood(x, 3, 60.0, -6.0, 0.012, 0.0), sum, 1e-13 * std::fabs(sum));
+    EXPECT_NEAR(lorvane_nig_log_likelihood(x, 3, 60.0, -6.0, 0.012, 0.0), sum,
+                1e-13 * std::fabs(sum));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ extern "C" double LORVANE_CALL lorvane_nig_pdf(double x, double alpha, double be
     return lorvane::nig_pdf(x, alpha, beta, delta, mu);
 }
 
-extern "C" double LORVANE_CALL lorvane_nig_logpdf(double x, double alpha, double beta,
-                                                  double delta, double mu) {
+extern "C" double LORVANE_CALL lorvane_nig_logpdf(double x, double alpha, double beta, double delta,
+                                                  double mu) {
     return lorvane::nig_logpdf(x, alpha, beta, delta, mu);
 }

@@ -49,7 +49,9 @@ inline DoubleDouble operator+(const DoubleDouble& a, const DoubleDouble& b) noex
     return quickTwoSum(r.hi, r.lo + t.lo);
 }
 
-inline DoubleDouble operator-(const DoubleDouble& a) noexcept { return {-a.hi, -a.lo}; }
+inline DoubleDouble operator-(const DoubleDouble& a) noexcept {
+    return {-a.hi, -a.lo};
+}
 
 inline DoubleDouble operator-(const DoubleDouble& a, const DoubleDouble& b) noexcept {
     return a + (-b);

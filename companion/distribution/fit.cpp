@@ -42,7 +42,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double gradientGoal = 1e-10;
 constexpr int maxIterations = 500;
 constexpr int firstEmSteps = 3;
-constexpr double normalLimit = 1e8;      // delta gamma beyond: no maximum at a law
+constexpr double normalLimit = 1e8;       // delta gamma beyond: no maximum at a law
 constexpr double pointMassLimit = 1e-10;  // delta (standardised) below: likewise
 
 lorvane_nig_fit_result failed(int status) noexcept {
@@ -80,7 +80,8 @@ NigParameters momentStart(const std::vector<double>& y) noexcept {
 
 // One EM step from p; the closed-form maximisation of the complete-data
 // likelihood given the conditional means of Z and 1/Z.
-NigParameters emStep(const std::vector<double>& y, double sampleMean, const NigParameters& p) noexcept {
+NigParameters emStep(const std::vector<double>& y, double sampleMean,
+                     const NigParameters& p) noexcept {
     const detail::NigMixingMeans e = detail::nigMixingMeans(y.data(), y.size(), p);
     const double spread = e.inverseZ - 1.0 / e.z;  // >= 0 by Jensen's inequality
     const double delta = 1.0 / std::sqrt(spread);
@@ -207,7 +208,8 @@ lorvane_nig_fit_result fitStandardised(const std::vector<double>& y, NigParamete
         double scale[4];
         double largest = 0.0;
         for (int i = 0; i < 4; ++i) largest = std::fmax(largest, std::fabs(l.hessian[i][i]));
-        for (int i = 0; i < 4; ++i) scale[i] = std::fmax(std::fabs(l.hessian[i][i]), 1e-12 * largest);
+        for (int i = 0; i < 4; ++i)
+            scale[i] = std::fmax(std::fabs(l.hessian[i][i]), 1e-12 * largest);
         NigParameters next = p;
         bool accepted = false;
         for (int attempt = 0; attempt < 40 && !accepted; ++attempt) {
@@ -239,7 +241,8 @@ lorvane_nig_fit_result fitStandardised(const std::vector<double>& y, NigParamete
     return {p.alpha, p.beta, p.delta, p.mu, l.value, gradient, iterations, maximum ? 1 : 0, status};
 }
 
-int fit(const double* x, size_t n, const NigParameters* start, lorvane_nig_fit_result* result) noexcept {
+int fit(const double* x, size_t n, const NigParameters* start,
+        lorvane_nig_fit_result* result) noexcept {
     if (result == nullptr) return LORVANE_NIG_FIT_BAD_ARGUMENT;
     const auto fail = [&](int status) {
         *result = failed(status);
@@ -339,15 +342,23 @@ extern "C" int LORVANE_CALL lorvane_nig_fit_from(const double* x, size_t n, doub
 
 extern "C" const char* lorvane_nig_fit_status_message(int status) {
     switch (status) {
-        case LORVANE_NIG_FIT_OK: return "ok: the maximum of the likelihood";
-        case LORVANE_NIG_FIT_NOT_CONVERGED: return "not converged: the best point reached";
-        case LORVANE_NIG_FIT_TOO_FEW_POINTS: return "fewer than 4 values";
-        case LORVANE_NIG_FIT_NON_FINITE: return "a value is NaN or infinite";
-        case LORVANE_NIG_FIT_ALL_EQUAL: return "all values are equal";
+        case LORVANE_NIG_FIT_OK:
+            return "ok: the maximum of the likelihood";
+        case LORVANE_NIG_FIT_NOT_CONVERGED:
+            return "not converged: the best point reached";
+        case LORVANE_NIG_FIT_TOO_FEW_POINTS:
+            return "fewer than 4 values";
+        case LORVANE_NIG_FIT_NON_FINITE:
+            return "a value is NaN or infinite";
+        case LORVANE_NIG_FIT_ALL_EQUAL:
+            return "all values are equal";
         case LORVANE_NIG_FIT_NO_MAXIMUM:
             return "the likelihood has no maximum at a law (normal limit or point mass)";
-        case LORVANE_NIG_FIT_OUT_OF_MEMORY: return "out of memory";
-        case LORVANE_NIG_FIT_BAD_ARGUMENT: return "bad argument (null pointer or starting law)";
-        default: return "unknown status";
+        case LORVANE_NIG_FIT_OUT_OF_MEMORY:
+            return "out of memory";
+        case LORVANE_NIG_FIT_BAD_ARGUMENT:
+            return "bad argument (null pointer or starting law)";
+        default:
+            return "unknown status";
     }
 }

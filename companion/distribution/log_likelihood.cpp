@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "companion/distribution/nig_likelihood.h"
 #include "companion/distribution/nig_law_point.h"
+#include "companion/distribution/nig_likelihood.h"
 #include "lorvane_distribution.h"
 
 namespace lorvane {

@@ -46,7 +46,8 @@ double nig_excess_kurtosis(double alpha, double beta, double delta, double mu) n
 
 }  // namespace lorvane
 
-extern "C" double LORVANE_CALL lorvane_nig_mean(double alpha, double beta, double delta, double mu) {
+extern "C" double LORVANE_CALL lorvane_nig_mean(double alpha, double beta, double delta,
+                                                double mu) {
     return lorvane::nig_mean(alpha, beta, delta, mu);
 }
 extern "C" double LORVANE_CALL lorvane_nig_variance(double alpha, double beta, double delta,

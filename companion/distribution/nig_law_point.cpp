@@ -29,7 +29,8 @@ bool doubleDoubleSafe(double v) noexcept {
 // peak's one-step estimate (nig/nig_peak.h, good for most shapes but not
 // for the strongest skews), kept inside that bracket, to a thousandth of
 // the peak's scale.
-double modeOffset(double alpha, double beta, double delta, double gamma, const NigPeak& peak) noexcept {
+double modeOffset(double alpha, double beta, double delta, double gamma,
+                  const NigPeak& peak) noexcept {
     if (beta == 0) return 0.0;
     const double meanOffset = delta * (beta / gamma);
     double lo = std::fmin(0.0, meanOffset), hi = std::fmax(0.0, meanOffset);
@@ -74,8 +75,9 @@ NigLaw nigLaw(double alpha, double beta, double delta, double mu) noexcept {
         gammaLo = g.lo;
     }
     const NigPeak peak = nigPeak(alpha, beta, delta);
-    return {alpha,  beta,    delta, mu, gammaSquared, gamma, gammaLo,
-            modeOffset(alpha, beta, delta, gamma, peak), peak.scale};
+    return {alpha,        beta,  delta,   mu,
+            gammaSquared, gamma, gammaLo, modeOffset(alpha, beta, delta, gamma, peak),
+            peak.scale};
 }
 
 NigLaw nigMirrored(const NigLaw& law) noexcept {
@@ -95,6 +97,11 @@ double nigSlope(const NigLaw& law, double d, double q) noexcept {
     return law.alpha * d - law.beta * q;
 }
 
+double nigDecayRate(const NigLaw& law, const NigPoint& p) noexcept {
+    const double z = law.alpha * p.q;
+    return (p.d / p.q) * (law.alpha * besselK0K1Ratio(z) + 2.0 / p.q) - law.beta;
+}
+
 NigPoint nigPoint(const NigLaw& law, double x) noexcept {
     const DoubleDouble d = twoSum(x, -law.mu);
     const double q = nigRadius(d.hi, law.delta);
@@ -106,8 +113,8 @@ NigPoint nigPoint(const NigLaw& law, double x) noexcept {
     if (doubleDoubleSafe(d.hi) && doubleDoubleSafe(law.delta) &&
         std::fabs(law.delta) > 1.0 / doubleDoubleRange && doubleDoubleSafe(law.alpha)) {
         const DoubleDouble qq = sqrt(d * d + twoProduct(law.delta, law.delta));
-        const DoubleDouble g = (law.alpha * qq - law.beta * d) -
-                               law.delta * DoubleDouble{law.gamma, law.gammaLo};
+        const DoubleDouble g =
+            (law.alpha * qq - law.beta * d) - law.delta * DoubleDouble{law.gamma, law.gammaLo};
         gHi = g.hi;
         gLo = g.lo;
     } else if (doubleDoubleSafe(d.hi)) {
@@ -140,7 +147,8 @@ double nigScaleByDensity(const NigPoint& p, double value) noexcept {
     // factor is huge).
     constexpr double normalExponent = 700.0;
     const double scaled = p.factor * value;
-    if (p.gHi <= normalExponent || !(scaled > 0)) return (scaled * libm::exp(-p.gHi)) * (1.0 - p.gLo);
+    if (p.gHi <= normalExponent || !(scaled > 0))
+        return (scaled * libm::exp(-p.gHi)) * (1.0 - p.gLo);
     return libm::exp(libm::log(scaled) - p.gHi) * (1.0 - p.gLo);
 }
 

@@ -33,13 +33,13 @@ NigLaw nigMirrored(const NigLaw& law) noexcept;
 
 // The density at x in parts: f = factor * exp(-(gHi + gLo)).
 struct NigPoint {
-    double d;       // x - mu, rounded
-    double q;       // sqrt(d^2 + delta^2)
-    double slope;   // alpha d - beta q, without cancellation: g's derivative times q
+    double d;             // x - mu, rounded
+    double q;             // sqrt(d^2 + delta^2)
+    double slope;         // alpha d - beta q, without cancellation: g's derivative times q
     double scaledK1;      // K1(alpha q) e^(alpha q)
     double scaledKernel;  // scaledK1 / q
-    double factor;  // (alpha delta / pi) * scaledKernel
-    double gHi, gLo;  // g as a double-double (gLo = 0 where the arguments are too large for it)
+    double factor;        // (alpha delta / pi) * scaledKernel
+    double gHi, gLo;      // g as a double-double (gLo = 0 where the arguments are too large for it)
 };
 
 NigPoint nigPoint(const NigLaw& law, double x) noexcept;
@@ -54,6 +54,10 @@ double nigPointLogDensity(const NigLaw& law, const NigPoint& p) noexcept;
 // the density at the point, is value; keeps its relative accuracy down to
 // the bottom of the double range.
 double nigScaleByDensity(const NigPoint& p, double value) noexcept;
+
+// -d ln f / dx at the point, (d / q)(alpha K0/K1(alpha q) + 2 / q) - beta:
+// positive right of the mode, about alpha - beta far out.
+double nigDecayRate(const NigLaw& law, const NigPoint& p) noexcept;
 
 // The slope alpha d - beta q at distance d, q, without cancellation (the
 // differences cancel on the side of the skew, beta d > 0).

@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "companion/distribution/bessel_k0_k1_ratio.h"
 #include "companion/distribution/nig_tail.h"
 #include "nig/nig_scaled.h"
 #include "special/libm.h"
@@ -11,13 +10,6 @@
 namespace lorvane::detail {
 
 namespace {
-
-// -d ln f / dx at the point: (d / q)(alpha K0/K1(alpha q) + 2 / q) - beta,
-// positive right of the mode.
-double decayRate(const NigLaw& law, const NigPoint& p) noexcept {
-    const double z = law.alpha * p.q;
-    return (p.d / p.q) * (law.alpha * besselK0K1Ratio(z) + 2.0 / p.q) - law.beta;
-}
 
 // Where f(x) / rate(x) = p, right of the mode: a start for Newton's method
 // (the tail mass is about f / rate far out). A few safeguarded Newton steps
@@ -29,7 +21,7 @@ double startingPoint(const NigLaw& law, double p) noexcept {
     double x = mode + law.peakScale;
     for (int i = 0; i < 12; ++i) {
         const NigPoint pt = nigPoint(law, x);
-        const double rate = decayRate(law, pt);
+        const double rate = nigDecayRate(law, pt);
         if (!(rate > 0)) {
             lo = x;
             x = std::isfinite(hi) ? 0.5 * (lo + hi) : x + law.peakScale * (1 << i);
@@ -42,7 +34,8 @@ double startingPoint(const NigLaw& law, double p) noexcept {
             hi = x;
         const double step = excess / rate;
         double next = x + step;
-        if (!(next > lo && next < hi)) next = std::isfinite(hi) ? 0.5 * (lo + hi) : x + 2.0 * (x - mode);
+        if (!(next > lo && next < hi))
+            next = std::isfinite(hi) ? 0.5 * (lo + hi) : x + 2.0 * (x - mode);
         if (std::fabs(next - x) <= 1e-3 * (law.peakScale + std::fabs(x - mode))) return next;
         x = next;
     }
@@ -61,7 +54,8 @@ constexpr double glWeights[4] = {0.36268378337836198, 0.31370664587788729, 0.222
 // varying by at most e^2 over it. NaN otherwise.
 double shortStepMass(const NigLaw& law, const NigPoint& p, double step, double endRatio) noexcept {
     const double dEnd = p.d + step;
-    const double nearest = (p.d > 0) != (dEnd > 0) ? law.delta : std::fmin(p.q, nigRadius(dEnd, law.delta));
+    const double nearest =
+        (p.d > 0) != (dEnd > 0) ? law.delta : std::fmin(p.q, nigRadius(dEnd, law.delta));
     if (!(std::fabs(step) <= 0.25 * nearest && endRatio > 0.135 && endRatio < 7.39)) return NAN;
     const double half = 0.5 * step;
     double sum = 0.0;

@@ -14,10 +14,13 @@
 // integral is thus of order one, and the density at the start, from
 // double-double exponents (nig_law_point.h), scales it back.
 //
-// The rule's scale is where the tail's mass lies: the peak's scale plus the
-// distance from the mode, at most the decay length 1/(alpha - beta) of the
-// far tail. Its nodes reach e^-116 of it inwards (a narrow core) and e^26
-// outwards.
+// The rule's scale is where the tail's mass lies: the density's local decay
+// length 1/rate at the start (rate = -d ln f / dx, which tends to
+// alpha - beta far out), at most the peak's scale plus the distance from the
+// mode (a Cauchy-like tail falls on the scale of that distance, and at the
+// mode the rate is 0). Its nodes reach e^-116 of it inwards (a narrow core)
+// and e^860 outwards: a law with alpha delta tiny is Cauchy-like over many
+// decades before its exponential tail sets in.
 #include "companion/distribution/nig_tail.h"
 
 #include <cmath>
@@ -36,7 +39,7 @@ namespace {
 // Passes agree to 1e-10: the rule's error falls like exp(-c / h), so the
 // pass after such agreement is good to about 1e-20 (the sum's rounding,
 // about 1e-16, is then all that is left).
-constexpr HalfInfiniteRule tailRule{0.5, -5.0, 3.5, 1e-10, 8, 1e-18};
+constexpr HalfInfiniteRule tailRule{0.5, -5.0, 7.0, 1e-10, 8, 1e-18};
 
 // Below the mode's approximation by this part of the peak's scale, a start
 // still counts as at the mode (nigPeak is that close).
@@ -54,16 +57,22 @@ double nigDensityRatio(const NigLaw& law, const NigPoint& p, double offset) noex
     const double slope = nigSlope(law, d, q);
     const double dg = offset * ((p.slope + slope) / (p.q + q));
     // k(x + o) / k(x) as (K1s ratio) (q ratio): each part of order one even
-    // where k itself leaves the double range (q beyond 1e150).
-    return (libm::exp(-dg) * (besselK1Scaled(law.alpha * q) / p.scaledK1)) * (p.q / q);
+    // where k itself leaves the double range (q beyond 1e150). Below the
+    // asymptotic region K1(z) e^z is K1(z) times an exponential, which
+    // joins exp(-dg) in one.
+    const double z = law.alpha * q;
+    const double scaled = z < k1AsymptoticStart ? besselK1(z) * libm::exp(z - dg)
+                                                : besselK1Scaled(z) * libm::exp(-dg);
+    return (scaled / p.scaledK1) * (p.q / q);
 }
 
-NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment) noexcept {
+NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment, bool withMass) noexcept {
     const NigPoint p = nigPoint(law, x);
-    const double decayLength = 1.0 / (law.alpha - law.beta);
-    const double length = std::fmin(decayLength, law.peakScale + std::fabs(x - nigMode(law)));
+    const double rate = nigDecayRate(law, p);
+    const double fromPeak = law.peakScale + std::fabs(x - nigMode(law));
+    const double length = rate > 0 ? std::fmin(1.0 / rate, fromPeak) : fromPeak;
     const auto ratio = [&](double offset) { return nigDensityRatio(law, p, offset); };
-    const double relative = halfInfiniteIntegral(ratio, length, tailRule).integral;
+    const double relative = withMass ? halfInfiniteIntegral(ratio, length, tailRule).integral : 0.0;
     double moment = 0.0;
     if (withMoment) {
         const auto weighted = [&](double offset) { return offset * ratio(offset); };
@@ -95,7 +104,7 @@ double nigUpperMass(const NigLaw& law, double x) noexcept {
 
 double nigUpperMoment(const NigLaw& law, double x) noexcept {
     const double mode = nigMode(law);
-    if (x >= mode - modeSlack * law.peakScale) return nigUpperTail(law, x, true).moment;
+    if (x >= mode - modeSlack * law.peakScale) return nigUpperTail(law, x, true, false).moment;
     const NigTail tail = nigUpperTail(law, mode, true);
     const auto weighted = [&](double t) {
         return (t - x) * nigScaledDensity(t, law.alpha, law.beta, law.delta, law.mu);

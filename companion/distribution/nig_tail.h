@@ -12,14 +12,15 @@ namespace lorvane::detail {
 // (within a fraction of the peak's scale), where the density only falls
 // along the tail.
 struct NigTail {
-    double mass;      // integral of f over [x, infinity)
+    double mass;      // integral of f over [x, infinity); 0 unless asked for
     double moment;    // integral of (t - x) f(t) over [x, infinity); 0 unless asked for
     double density;   // f(x)
     double relative;  // mass / density, the integral of f(t) / f(x)
     NigPoint start;   // the density's parts at x
 };
 
-NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment = false) noexcept;
+NigTail nigUpperTail(const NigLaw& law, double x, bool withMoment = false,
+                     bool withMass = true) noexcept;
 
 // f(x + offset) / f(x) for the density's parts p at x, offset of either
 // sign: the exponents' difference without cancellation, the offset exact.

@@ -30,6 +30,10 @@
 //
 // Every pass sums its terms in increasing t.
 //
+// Nodes on the grid t = j / 128 over [-5, 3.5] (the first eight passes from
+// a step of 1/2) come from a generated table (half_infinite_nodes.h), the
+// same doubles the rule would compute, two exponentials fewer per node.
+//
 // The integrand is called with the offset from the start, f(length * s),
 // not with the node x itself: an integrand that needs x - start exactly (a
 // far tail, where start is large) gets it without the rounding of
@@ -38,6 +42,7 @@
 
 #include <cmath>
 
+#include "nig/quadrature/half_infinite_nodes.h"
 #include "special/libm.h"
 
 namespace lorvane::detail {
@@ -62,11 +67,24 @@ template <class Integrand>
 inline HalfInfiniteIntegral halfInfiniteIntegral(Integrand&& f, double length,
                                                  const HalfInfiniteRule& rule) noexcept {
     constexpr double halfPi = 1.5707963267948966;
-    // The term at t: f(length s) times dx/dt = length s (pi/2) cosh t.
+    // The term at t: f(length s) times dx/dt = length s (pi/2) cosh t, with
+    // s and cosh t from the node table on its grid (the same doubles).
     const auto term = [&](double t) {
-        const double et = libm::exp(t), inverse = 1.0 / et;
-        const double offset = length * libm::exp(halfPi * ((et - inverse) * 0.5));
-        return f(offset) * ((offset * halfPi) * ((et + inverse) * 0.5));
+        const double grid = t * halfInfiniteNodesPerUnit;
+        double s, cosh;
+        if (grid >= halfInfiniteFirstNode && grid <= halfInfiniteLastNode &&
+            grid == static_cast<double>(static_cast<int>(grid))) {
+            const HalfInfiniteNode& node =
+                halfInfiniteNodes[static_cast<int>(grid) - halfInfiniteFirstNode];
+            s = node.s;
+            cosh = node.cosh;
+        } else {
+            const double et = libm::exp(t), inverse = 1.0 / et;
+            s = libm::exp(halfPi * ((et - inverse) * 0.5));
+            cosh = (et + inverse) * 0.5;
+        }
+        const double offset = length * s;
+        return f(offset) * ((offset * halfPi) * cosh);
     };
 
     // First pass, t = k h: walked from the centre down, then up, to find

@@ -18,11 +18,17 @@ cmake --build "$work/cmake-build" >/dev/null
 "$work/cmake-build/consumer_cpp"
 "$work/cmake-build/consumer_c_static"
 "$work/cmake-build/consumer_inputs"
+"$work/cmake-build/consumer_distribution"
 # The shared consumer resolved the installed library, not the build tree's.
 resolved=$(ldd "$work/cmake-build/consumer_c")
 case "$resolved" in
     *"liblorvane.so.1 => $prefix/"*) ;;
     *) echo "consumer_c does not use the installed library"; echo "$resolved"; exit 1 ;;
+esac
+resolved=$(ldd "$work/cmake-build/consumer_distribution")
+case "$resolved" in
+    *"liblorvane_companion.so.1 => $prefix/"*) ;;
+    *) echo "consumer_distribution does not use the installed companion"; echo "$resolved"; exit 1 ;;
 esac
 
 if command -v pkg-config >/dev/null; then
@@ -36,6 +42,10 @@ if command -v pkg-config >/dev/null; then
         $(pkg-config --cflags --libs lorvane) -o "$work/pc_cpp"
     LD_LIBRARY_PATH=$libdir "$work/pc_c"
     LD_LIBRARY_PATH=$libdir "$work/pc_cpp"
+    # The companion, naming no archive: pkg-config gives the flags.
+    cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$source/tests/install/consumer/consumer_distribution.c" \
+        $(pkg-config --cflags --libs lorvane-companion) -lm -o "$work/pc_distribution"
+    LD_LIBRARY_PATH=$libdir "$work/pc_distribution"
 else
     echo "-- pkg-config not found: the pkg-config consumers are skipped"
 fi

@@ -26,9 +26,11 @@ different quadrature methods (tanh-sinh and Gauss-Legendre), and must agree
 to 1e-25; the two sides of every point must add up to 1 within 1e-25.
 Inputs are exact doubles, written as hexadecimal floats.
 
-Usage: /usr/bin/python3 tools/gen/gen_nig_distribution_reference.py [OUTPUT]
-(about 15 minutes on one core)
+Usage: /usr/bin/python3 tools/gen/gen_nig_distribution_reference.py [OUTPUT] [--jobs N]
+(about 15 minutes of one core)
 """
+import argparse
+import multiprocessing
 import os
 import sys
 
@@ -60,9 +62,9 @@ FAR = [10.0, 100.0, 1e3, 1e4]
 # mass below the quantile placed there).
 ES_LEVELS = [0.05, 0.01, 1e-4, 1e-20, 1e-200]
 ES_LAWS = [0, 1, 2, 3, 4, 6, 8, 10]
-# The first point of every law, and one point in this many after it, is also
-# integrated from the density itself (slow: mpmath's Bessel function).
-CROSS_CHECK_EVERY = 40
+# For these laws the first point is also integrated from the density itself
+# (slow: the Bessel function at 40 digits), checking the mixture integrals.
+CROSS_CHECK_LAWS = [0, 4]
 
 
 def bessel_k1(z):
@@ -186,7 +188,7 @@ class Mixture:
         """kind: 'lower' P(X <= x | z), 'upper' P(X > x | z), 'shortfall'
         E[(x - X)^+ | z]; times the density of u = ln z."""
         law = self.law
-        if not self.span[0] < u < self.span[1]:
+        if not self.span_limits[0] < u < self.span_limits[1]:
             # Far outside the span where the integrand lives: below e^-1000
             # of its largest value (it falls double-exponentially in u).
             return mpmath.ninf
@@ -204,29 +206,34 @@ class Mixture:
                 part = mpmath.log(s * (t * mpmath.erfc(-t / mpmath.sqrt(2)) / 2 + phi))
         return part + self.log_mixing(z) + u
 
-    def integral(self, x, kind, pieces, method):
-        # Where the integrand lives: a grid in u, then the span where it is
-        # within e^-110 of its largest value, cut into equal pieces.
+    def span(self, x, kind):
+        """Where the integrand lives: from a grid in u (step 1/2, at 15
+        digits), the span where it is within e^-110 of its largest value,
+        with the logarithm of that value."""
         law = self.law
         centre = mpmath.log(law.delta / law.gamma)
-        self.span = (mpmath.ninf, mpmath.inf)
-        with mpmath.workdps(20):
-            grid = [centre + k / mpf(4) for k in range(-400, 401)]
+        self.span_limits = (mpmath.ninf, mpmath.inf)
+        with mpmath.workdps(15):
+            grid = [centre + k / mpf(2) for k in range(-200, 201)]
             values = [self.log_integrand(u, x, kind) for u in grid]
         top = max(values)
         live = [u for u, v in zip(grid, values) if v > top - 110]
         if live[0] == grid[0] or live[-1] == grid[-1]:
             raise RuntimeError("the mixing integral reaches the end of its grid at x = %s" % x)
-        lo, hi = live[0] - 1, live[-1] + 1
-        self.span = (lo - 40, hi + 40)
+        return live[0] - 1, live[-1] + 1, top
+
+    def integral(self, x, kind, span, pieces, method):
+        lo, hi, top = span
+        self.span_limits = (lo - 40, hi + 40)
         cuts = [lo + (hi - lo) * k / pieces for k in range(pieces + 1)]
         value = mpmath.quad(lambda u: mpmath.exp(self.log_integrand(u, x, kind) - top),
                             [-mpmath.inf] + cuts + [mpmath.inf], method=method)
         return value * mpmath.exp(top)
 
     def confirmed(self, x, kind):
-        a = self.integral(x, kind, 8, "tanh-sinh")
-        b = self.integral(x, kind, 11, "gauss-legendre")
+        span = self.span(x, kind)
+        a = self.integral(x, kind, span, 8, "tanh-sinh")
+        b = self.integral(x, kind, span, 11, "gauss-legendre")
         if abs(a - b) > AGREEMENT * abs(a):
             raise RuntimeError("subdivisions disagree (%s at x = %s): %s vs %s" % (kind, x, a, b))
         return a
@@ -312,41 +319,48 @@ def hexes(values):
     return ",".join(float(v).hex() for v in values)
 
 
+def law_rows(index):
+    """The rows of one law (run in a worker process)."""
+    mp.dps = 40
+    alpha, beta, delta, mu, label = LAWS[index]
+    law = Law(alpha, beta, delta, mu)
+    rows = ["# %s" % label]
+    for n, x in enumerate(points_of(law, alpha, beta, delta, mu)):
+        cdf, sf = cdf_sf(law, mpf(x))
+        if index in CROSS_CHECK_LAWS and n == 0:
+            cross_check(law, mpf(x), cdf, sf)
+        rows.append("tail,%s,%s,%s" % (hexes((alpha, beta, delta, mu, x)), fmt(cdf), fmt(sf)))
+    if index in ES_LAWS:
+        for level in ES_LEVELS:
+            q = mpf(point_at_level(law, level, -1))
+            mixture = Mixture(law)
+            p_exact = mixture.confirmed(q, "lower")
+            p = float(p_exact)
+            # The quantile of the double p, one Newton step from q.
+            q_p = q + (p - p_exact) / mpmath.exp(law.log_density(q))
+            es = -q_p + mixture.confirmed(q_p, "shortfall") / p
+            rows.append("es,%s,%s,%s" % (hexes((alpha, beta, delta, mu, p)), fmt(q_p), fmt(es)))
+    print("law %d done: %s" % (index, label), file=sys.stderr, flush=True)
+    return rows
+
+
 def main():
-    check_bessel_k1()
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("output", nargs="?", default=os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data",
-        "nig_distribution_reference.csv")
-    out = open(path + ".partial", "w")
+        "nig_distribution_reference.csv"))
+    parser.add_argument("--jobs", type=int, default=1, help="laws computed in parallel")
+    args = parser.parse_args()
+    check_bessel_k1()
     lines = ["# NIG distribution function and survival function, each integrated from its own side, and "
              "expected shortfall; mpmath at 40 digits, every value confirmed on two subdivisions; "
              "generated by /usr/bin/python3 tools/gen/gen_nig_distribution_reference.py",
              "kind,alpha,beta,delta,mu,point,value1,value2"]
-    for index, (alpha, beta, delta, mu, label) in enumerate(LAWS):
-        law = Law(alpha, beta, delta, mu)
-        print("law", index, label, file=sys.stderr, flush=True)
-        lines.append("# %s" % label)
-        for n, x in enumerate(points_of(law, alpha, beta, delta, mu)):
-            cdf, sf = cdf_sf(law, mpf(x))
-            if n % CROSS_CHECK_EVERY == 0:
-                cross_check(law, mpf(x), cdf, sf)
-            lines.append("tail,%s,%s,%s" % (hexes((alpha, beta, delta, mu, x)), fmt(cdf), fmt(sf)))
-            print(lines[-1], file=out, flush=True)
-        if index in ES_LAWS:
-            for level in ES_LEVELS:
-                q = mpf(point_at_level(law, level, -1))
-                mixture = Mixture(law)
-                p_exact = mixture.confirmed(q, "lower")
-                p = float(p_exact)
-                # The quantile of the double p, one Newton step from q.
-                q_p = q + (p - p_exact) / mpmath.exp(law.log_density(q))
-                es = -q_p + mixture.confirmed(q_p, "shortfall") / p
-                lines.append("es,%s,%s,%s" % (hexes((alpha, beta, delta, mu, p)), fmt(q_p), fmt(es)))
-                print(lines[-1], file=out, flush=True)
-    with open(path, "w") as f:
+    with multiprocessing.Pool(args.jobs) as pool:
+        for rows in pool.map(law_rows, range(len(LAWS)), chunksize=1):
+            lines += rows
+    with open(args.output, "w") as f:
         f.write("\n".join(lines) + "\n")
-    out.close()
-    os.remove(path + ".partial")
 
 
 if __name__ == "__main__":
