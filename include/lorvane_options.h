@@ -142,7 +142,7 @@ LORVANE_COMPANION_API double LORVANE_CALL lorvane_safe_lower(double alpha, doubl
  * (no finite differences); theta, rho and the parameter sensitivities
  * from the densities at the limits and from the differentiated integrand,
  * summed in one walk of the rule over the same nodes as the masses.
- * Costs about three prices.
+ * Costs about four prices.
  * ------------------------------------------------------------------- */
 
 typedef struct lorvane_greeks {
@@ -195,8 +195,11 @@ LORVANE_COMPANION_API double LORVANE_CALL lorvane_nig_d_delta(double S, double K
  * ------------------------------------------------------------------- */
 
 /* Black-Scholes price of a call or put (kind) with volatility sigma,
- * computed in normalised form (no cancellation far out of the money):
- * within a few ulp of the exact value. sigma = 0 gives the discounted
+ * computed in normalised form (the intrinsic value plus the part out of
+ * the money, which keeps its relative accuracy however small): within
+ * 6 + 2 h^2 ulp of the exact value, h = ln(F/K) / (sigma sqrt(T)) the
+ * distance from the money in standard deviations (6 ulp near the money,
+ * about 100 at 10 standard deviations). sigma = 0 gives the discounted
  * intrinsic value. NaN when S, K, T are not positive and finite, sigma is
  * negative or NaN, or kind is unknown. */
 LORVANE_COMPANION_API double LORVANE_CALL lorvane_bs_price(double S, double K, double T, double r,

@@ -12,8 +12,8 @@ Writes four tables into tests/data (or the directory given), by mpmath alone:
   options_greeks_reference.csv  delta, gamma, theta (-dV/dT), rho and the
       sensitivities to alpha, beta, delta of the same truncated formula, by
       central differences of the price at 30 digits (steps 1e-8 of the
-      variable, 1e-6 for gamma's second difference: truncation below 1e-12
-      relative, quadrature noise below 1e-18), the limits held fixed and mu
+      variable, also for gamma's second difference: truncation below 1e-12
+      relative, quadrature noise below 1e-16), the limits held fixed and mu
       either given (held fixed) or the martingale drift for r - q (then
       following r, alpha, beta and delta);
   implied_vol_reference.csv     Black-Scholes prices rounded to double from a
@@ -194,7 +194,7 @@ def greeks_row(kind, S, K, T, r, q, alpha, beta, delta, mu_given, limit):
         return (V(**{name: value + h}) - V(**{name: value - h})) / (2 * h)
 
     price = V()
-    hS = S * mpf(10) ** -6
+    hS = S * mpf(10) ** -8
     gamma = (V(S=S + hS) - 2 * price + V(S=S - hS)) / (hS * hS)
     step = mpf(10) ** -8
     return [price, d1("S", S, S * step), gamma, -d1("T", T, T * step), d1("r", r, step),
@@ -211,7 +211,9 @@ def write_greeks(path):
                 "python3 tools/gen_options_reference.py\n")
         f.write("kind,S,K,T,r,q,alpha,beta,delta,mu,limit,price,delta_s,gamma,theta,rho,"
                 "d_alpha,d_beta,d_delta\n")
-        for kind, S, K, T, r, q, alpha, beta, delta, mu in GREEK_CASES:
+        # A slice of the cases, "first:last", to make the table in parts.
+        first, last = (int(v) for v in os.environ.get("LORVANE_GREEK_CASES", "0:%d" % len(GREEK_CASES)).split(":"))
+        for kind, S, K, T, r, q, alpha, beta, delta, mu in GREEK_CASES[first:last]:
             mu_for_limits = mu if mu is not None else float(martingale_mu(mpf(r - q), mpf(alpha), mpf(beta), mpf(delta)))
             lower, upper = limits_for(alpha, beta, delta, mu_for_limits, T)
             limit = upper if kind == "call" else lower

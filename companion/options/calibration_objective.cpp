@@ -17,19 +17,20 @@
 #include "companion/options/implied_vol.h"
 #include "companion/options/nig_option_price.h"
 #include "lorvane_inputs.h"
+#include "special/libm.h"
 
 namespace lorvane::detail {
 
 CalibrationLaw lawFromParameters(const double (&p)[3]) noexcept {
-    const double scale = std::exp(p[0]);
-    return {0.5 + scale, scale * std::tanh(p[1]) - 0.5, std::exp(p[2])};
+    const double scale = libm::exp(p[0]);
+    return {0.5 + scale, scale * std::tanh(p[1]) - 0.5, libm::exp(p[2])};
 }
 
 void parametersFromLaw(const CalibrationLaw& law, double (&p)[3]) noexcept {
     const double scale = law.alpha - 0.5;
-    p[0] = std::log(scale);
+    p[0] = libm::log(scale);
     p[1] = std::atanh((law.beta + 0.5) / scale);
-    p[2] = std::log(law.delta);
+    p[2] = libm::log(law.delta);
 }
 
 bool chainLimits(const Chain& chain, const double (&p)[3], ChainLimits& limits) {
@@ -51,7 +52,7 @@ bool chainResiduals(const Chain& chain, const double (&p)[3], const ChainLimits&
                     double* errors, double* residuals, double* jacobian) {
     const CalibrationLaw law = lawFromParameters(p);
     // d(alpha, beta, delta) / d(a, b, c)
-    const double scale = std::exp(p[0]), tanhB = std::tanh(p[1]);
+    const double scale = libm::exp(p[0]), tanhB = std::tanh(p[1]);
     const double dAlphaDa = scale, dBetaDa = scale * tanhB, dBetaDb = scale * (1 - tanhB * tanhB);
     const double dDeltaDc = law.delta;
 
