@@ -24,8 +24,8 @@ TEST(BesselK0K1Ratio, MatchesMpmath) {
     ASSERT_GT(table.rows.size(), 80u);
     long double worst = 0;
     for (const auto& row : table.rows) {
-        const double z = toDouble(row[0]);
-        const long double err = relativeError(besselK0K1Ratio(z), toLongDouble(row[1]));
+        const double z = toDouble(row.fields[0]);
+        const long double err = relativeError(besselK0K1Ratio(z), toLongDouble(row.fields[1]));
         // The series loses a little to cancellation just below the switch
         // to the continued fraction (K0 is a difference of terms ten times
         // its size there).
