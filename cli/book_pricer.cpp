@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -85,103 +84,113 @@ struct Row {
     long lineNumber = 0;
     std::string output;
     Error error;
+    bool skipped = false;
 };
+
+// A cell of the reason column: quoted when the text holds a comma or quote.
+void appendReason(std::string& out, const std::string& reason) {
+    if (reason.find_first_of(",\"") == std::string::npos) {
+        out += reason;
+        return;
+    }
+    out += '"';
+    for (char c : reason) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    out += '"';
+}
 
 class Pricer {
 public:
-    Pricer(const OptionLayout& layout, CallPrice call, double tol, const CompanionPricing& companion)
-        : layout_(layout), call_(call), tol_(tol), companion_(companion) {}
+    Pricer(const OptionLayout& layout, CallPrice call, const BookSettings& settings)
+        : layout_(layout), call_(call), tol_(settings.tol), skipInvalid_(settings.skipInvalid),
+          companion_(settings.companion) {}
 
     // Fills row.output (or row.error); fields and cache are the thread's own.
     void price(Row& row, std::vector<std::string>& fields, InputCache& cache) const {
         splitFields(row.text, fields);
-        std::array<double, 9> v{};
-        if (!readOptionRow(fields, row.lineNumber, layout_, v, row.error)) return;
-        if (layout_.needsCompanion()) return priceWithCompanion(row, fields, v, cache);
-        const bool fillMu = layout_.field[muColumn] < 0, fillUpper = layout_.field[upperColumn] < 0;
-        if (fillMu)
-            v[muColumn] = cache.mu.get({v[3], v[4], v[5], v[6]},
-                                       [&] { return martingale_mu(v[3], v[4], v[5], v[6]); });
-        if (fillUpper)
-            v[upperColumn] = cache.upper.get({v[4], v[5], v[6], v[7], v[2], tol_}, [&] {
-                return safe_upper(v[4], v[5], v[6], v[7], v[2], tol_);
-            });
-        const double price = call_(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+        OptionRow option;
+        RowProblem problem;
+        const RowStatus status = readOptionRow(fields, row.lineNumber, layout_, option, problem, row.error);
+        if (status == RowStatus::malformed) return;
+        row.skipped = status == RowStatus::impossible;
+        if (row.skipped && !skipInvalid_) {
+            row.error = rowError(row.lineNumber, problem);
+            return;
+        }
+        std::array<double, 9>& v = option.values;
+        const bool put = option.put;
+        // Cells written in place of the row's own or appended: empty for a
+        // skipped row, whose numbers describe no option.
+        std::string muCell, upperCell, lowerCell, priceCell, reasonCell;
+        if (row.skipped) {
+            appendReason(reasonCell, problem.text());
+        } else {
+            // With a dividend yield the discounted price grows at r - q.
+            const double drift = v[3] - option.q;
+            if (!option.muGiven) {
+                v[muColumn] = cache.mu.get({drift, v[4], v[5], v[6]},
+                                           [&] { return martingale_mu(drift, v[4], v[5], v[6]); });
+                appendNumber(muCell, v[muColumn]);
+            }
+            // At T = 0 the law is a point mass at 0 and the option is worth its
+            // intrinsic value: no integral, so no limit is worked out.
+            const bool expired = v[2] == 0;
+            const std::array<double, 6> limitKey{v[4], v[5], v[6], v[7], v[2], tol_};
+            if (!put && !option.upperGiven && !expired) {
+                v[upperColumn] = cache.upper.get(limitKey, [&] {
+                    return safe_upper(v[4], v[5], v[6], v[7], v[2], tol_);
+                });
+                appendNumber(upperCell, v[upperColumn]);
+            }
+            if (put && !option.lowerGiven && !expired) {
+                option.lower = cache.lower.get(limitKey, [&] {
+                    return companion_.lower(v[4], v[5], v[6], v[7], v[2], tol_);
+                });
+                appendNumber(lowerCell, option.lower);
+            }
+            double price;
+            if (expired)
+                price = put ? (v[1] > v[0] ? v[1] - v[0] : 0.0) : (v[0] > v[1] ? v[0] - v[1] : 0.0);
+            else if (layout_.needsCompanion())
+                price = (put ? companion_.put : companion_.call)(v[0], v[1], v[2], v[3], option.q, v[4], v[5], v[6],
+                                                                v[7], put ? option.lower : v[8]);
+            else
+                price = call_(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+            appendNumber(priceCell, price);
+        }
 
         std::string& out = row.output;
         out.clear();
-        if (layout_.priceField < 0) {
-            out += row.text;
-        } else {
-            for (size_t i = 0; i < fields.size(); ++i) {
-                if (i) out += ',';
-                if (static_cast<int>(i) == layout_.priceField)
-                    appendNumber(out, price);
-                else
-                    out += fields[i];
-            }
+        const int muField = layout_.field[muColumn], upperField = layout_.field[upperColumn];
+        const int lowerField = layout_.lowerField;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i) out += ',';
+            const int f = static_cast<int>(i);
+            if (f == layout_.priceField)
+                out += priceCell;
+            else if (f == layout_.reasonField && skipInvalid_)
+                out += reasonCell;
+            else if (f == muField && !option.muGiven)
+                out += muCell;
+            else if (f == upperField && !option.upperGiven)
+                out += upperCell;
+            else if (f == lowerField && put && !option.lowerGiven)
+                out += lowerCell;
+            else
+                out += fields[i];
         }
-        if (fillMu) appendNumber(out += ',', v[muColumn]);
-        if (fillUpper) appendNumber(out += ',', v[upperColumn]);
-        if (layout_.priceField < 0) appendNumber(out += ',', price);
+        if (muField < 0) out += ',' + muCell;
+        if (upperField < 0) out += ',' + upperCell;
+        if (layout_.typeField >= 0 && lowerField < 0) out += ',' + lowerCell;
+        if (layout_.priceField < 0) out += ',' + priceCell;
+        if (skipInvalid_ && layout_.reasonField < 0) out += ',' + reasonCell;
         out += '\n';
     }
 
 private:
-    // A row of a book with a q or type column: a call or put with a dividend
-    // yield, from the companion library; empty mu, upper, lower worked out.
-    void priceWithCompanion(Row& row, const std::vector<std::string>& fields, std::array<double, 9>& v,
-                            InputCache& cache) const {
-        OptionExtras x;
-        if (!readOptionExtras(fields, row.lineNumber, layout_, x, row.error)) return;
-        const double drift = v[3] - x.q;
-        if (std::isnan(v[muColumn]) || layout_.field[muColumn] < 0)
-            v[muColumn] = cache.mu.get({drift, v[4], v[5], v[6]}, [&] { return martingale_mu(drift, v[4], v[5], v[6]); });
-        const bool put = x.kind == 1;
-        double limit = put ? x.lower : (layout_.field[upperColumn] < 0 ? NAN : v[upperColumn]);
-        if (std::isnan(limit)) {
-            const std::array<double, 6> key{v[4], v[5], v[6], v[muColumn], v[2], tol_};
-            limit = put ? cache.lower.get(key, [&] { return companion_.lower(v[4], v[5], v[6], v[muColumn], v[2], tol_); })
-                        : cache.upper.get(key, [&] { return safe_upper(v[4], v[5], v[6], v[muColumn], v[2], tol_); });
-        }
-        const double price = (put ? companion_.put : companion_.call)(v[0], v[1], v[2], v[3], x.q, v[4], v[5], v[6],
-                                                                      v[muColumn], limit);
-        std::string& out = row.output;
-        out.clear();
-        // An empty mu, or the row's own limit left empty, is written with
-        // the value worked out for it.
-        const int muField = layout_.field[muColumn];
-        const int limitField = put ? layout_.lowerField : layout_.field[upperColumn];
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (i) out += ',';
-            const int field = static_cast<int>(i);
-            const bool empty = csv::trim(fields[i]).empty();
-            if (field == layout_.priceField)
-                appendNumber(out, price);
-            else if (empty && field == muField)
-                appendNumber(out, v[muColumn]);
-            else if (empty && field == limitField)
-                appendNumber(out, limit);
-            else
-                out += fields[i];
-        }
-        if (layout_.field[muColumn] < 0) appendNumber(out += ',', v[muColumn]);
-        // The limit worked out goes in its own column; the other is empty.
-        if (layout_.field[upperColumn] < 0) {
-            out += ',';
-            if (!put) appendNumber(out, limit);
-        }
-        if (layout_.typeField >= 0 && layout_.lowerField < 0) {
-            out += ',';
-            if (put) appendNumber(out, limit);
-        }
-        if (layout_.priceField < 0) appendNumber(out += ',', price);
-        out += '\n';
-    }
-
     const OptionLayout& layout_;
     CallPrice call_;
     double tol_;
+    bool skipInvalid_;
     CompanionPricing companion_;
 };
 
@@ -207,9 +216,10 @@ private:
 };
 
 // Reads up to the header; returns its line.
-bool skipToHeader(std::FILE* in, std::string& line, long& lineNumber) {
+bool skipToHeader(std::FILE* in, std::string& line, long& lineNumber, bool& byteOrderMarked) {
     while (readLine(in, line)) {
         ++lineNumber;
+        if (lineNumber == 1) byteOrderMarked = stripByteOrderMark(line);
         if (!isBlankLine(line)) return true;
     }
     return false;
@@ -217,13 +227,14 @@ bool skipToHeader(std::FILE* in, std::string& line, long& lineNumber) {
 
 }  // namespace
 
-bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool* needsCompanion) {
+bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool skipInvalid, bool* needsCompanion) {
     std::string line;
     long lineNumber = 0;
     OptionLayout layout;
     bool haveHeader = false;
     std::vector<std::string> fields;
-    std::array<double, 9> values{};
+    OptionRow row;
+    RowProblem problem;
     rows = 0;
     while (readLine(in, line)) {
         ++lineNumber;
@@ -231,6 +242,7 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool* 
             std::fputs(line.c_str(), spool);
             std::fputc('\n', spool);
         }
+        if (lineNumber == 1) stripByteOrderMark(line);
         if (isBlankLine(line)) continue;
         if (!haveHeader) {
             if (!readOptionHeader(line, lineNumber, layout, error)) return false;
@@ -238,9 +250,12 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool* 
             continue;
         }
         splitFields(line, fields);
-        if (!readOptionRow(fields, lineNumber, layout, values, error)) return false;
-        OptionExtras extras;
-        if (layout.needsCompanion() && !readOptionExtras(fields, lineNumber, layout, extras, error)) return false;
+        const RowStatus status = readOptionRow(fields, lineNumber, layout, row, problem, error);
+        if (status == RowStatus::malformed) return false;
+        if (status == RowStatus::impossible && !skipInvalid) {
+            error = rowError(lineNumber, problem);
+            return false;
+        }
         ++rows;
     }
     if (!haveHeader) {
@@ -256,20 +271,24 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool* 
 }
 
 bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
-               const BookSettings& settings, Error& error) {
+               const BookSettings& settings, Error& error, long* skipped) {
     std::string line;
     long lineNumber = 0;
     OptionLayout layout;
-    if (!skipToHeader(in, line, lineNumber) ||
+    bool byteOrderMarked = false;
+    if (!skipToHeader(in, line, lineNumber, byteOrderMarked) ||
         !readOptionHeader(line, lineNumber, layout, error)) {
         if (error.message.empty()) error = {"the input changed while it was read"};
         return false;
     }
-    std::string header = line;
+    // The header as given (with its byte-order mark, for the programs that
+    // look for one), then the columns added.
+    std::string header = (byteOrderMarked ? byteOrderMark : "") + line;
     if (layout.field[muColumn] < 0) header += ",mu";
     if (layout.field[upperColumn] < 0) header += ",upper";
     if (layout.typeField >= 0 && layout.lowerField < 0) header += ",lower";
     if (layout.priceField < 0) header += ",price";
+    if (settings.skipInvalid && layout.reasonField < 0) header += ",reason";
     const CompanionPricing& companion = settings.companion;
     if (layout.needsCompanion() && !(companion.call && companion.put && companion.lower)) {
         error = {"a book with a q or type column is priced with the companion library, which is not loaded"};
@@ -279,12 +298,12 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
     std::fputs(header.c_str(), out);
 
     const unsigned threads = settings.threads < 1 ? 1 : settings.threads;
-    const Pricer pricer(layout, call, settings.tol, settings.companion);
+    const Pricer pricer(layout, call, settings);
     std::vector<Row> batch(rowsPerThreadAndRound * threads);
     std::vector<std::vector<std::string>> fields(threads);
     std::vector<InputCache> caches(threads);
     Progress progress(settings.progress, rows);
-    long done = 0;
+    long done = 0, skippedRows = 0;
     for (bool more = true; more;) {
         size_t n = 0;
         while (n < batch.size() && (more = readLine(in, line))) {
@@ -293,6 +312,7 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
             batch[n].text.swap(line);
             batch[n].lineNumber = lineNumber;
             batch[n].error = {};
+            batch[n].skipped = false;
             ++n;
         }
         std::atomic<size_t> next{0};
@@ -312,11 +332,13 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
                 return false;
             }
             std::fwrite(batch[i].output.data(), 1, batch[i].output.size(), out);
+            skippedRows += batch[i].skipped;
         }
         done += static_cast<long>(n);
         progress.update(done);
     }
     progress.update(done, true);
+    if (skipped) *skipped = skippedRows;
     if (std::fflush(out) != 0 || std::ferror(out)) {
         error = {"cannot write the priced rows"};
         return false;

@@ -25,6 +25,7 @@
 #include "cli/cli_error.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/companion_library.h"
+#include "cli/output_file.h"
 #include "cli/csv.h"
 #include "lorvane.h"
 #include "lorvane_inputs.h"
@@ -38,6 +39,29 @@ using lorvane::tools::Error;
 using lorvane::tools::exitModule;
 using lorvane::tools::Module;
 
+const std::string priceUsage =
+    "price reads CSV (FILE.csv, or - for standard input) whose header names the\n"
+    "columns S,K,T,r,alpha,beta,delta and optionally mu and upper, in any case and\n"
+    "order among other columns, and writes every row back in its order with a\n"
+    "price column (a price column present is replaced). Missing or empty mu and\n"
+    "upper are worked out per row (martingale_mu, safe_upper with TOL, default\n"
+    "1e-12). A row with T = 0 is priced at its intrinsic value, max(S - K, 0).\n"
+    "A book may also name q (dividend yield) and type (call or put): it is then\n"
+    "priced by the companion library, mu is the drift for r - q, and a put's limit\n"
+    "is lower (worked out as upper is, where absent or empty, and written in a\n"
+    "lower column); a put with T = 0 is priced at max(K - S, 0).\n"
+    "A row that describes no option (S or K not above 0, T below 0, delta not\n"
+    "above 0, alpha not above |beta| or |beta + 1|, a value not finite, a call's\n"
+    "upper not above ln(K/S), a put's lower not below it, a type other than call\n"
+    "or put) stops the run with status 2 and 'line N: column: why' before\n"
+    "anything is written; --skip-invalid writes it with an empty price and the\n"
+    "reason in a reason column, and counts such rows on stderr.\n"
+    "  --threads N     price on N threads (default: every core)\n"
+    "  --tol TOL       tail mass left beyond the worked-out upper limits\n"
+    "  --skip-invalid  skip impossible rows instead of stopping\n"
+    "  -o OUT.csv      write OUT.csv (whole, or not at all) instead of stdout\n"
+    "Progress goes to stderr when it is a terminal.\n";
+
 // The usage text: the module's functions from its export list (a function
 // of one argument takes several, each evaluated), then the worked-out inputs
 // and the book pricer.
@@ -45,7 +69,8 @@ std::string makeUsageText() {
     constexpr std::size_t descriptionColumn = 45;
     std::string text =
         "usage: lorvane FUNCTION ARG...\n"
-        "       lorvane price [--threads N] [--tol TOL] FILE.csv   (or - for standard input)\n"
+        "       lorvane price [--threads N] [--tol TOL] [--skip-invalid] [-o OUT.csv] FILE.csv\n"
+        "       lorvane COMMAND --help | --help | --version\n"
         "\n"
         "functions (one result per line, 17 significant digits):\n";
     for (const Export& e : lorvane::module::exports) {
@@ -62,17 +87,8 @@ std::string makeUsageText() {
         "  martingale_mu R ALPHA BETA DELTA           drift making the discounted price a martingale\n"
         "  safe_upper ALPHA BETA DELTA MU T [TOL]     smallest upper leaving at most TOL (default 1e-12)\n"
         "                                             of the horizon and tilted laws beyond it\n"
+        "\n" + priceUsage +
         "\n"
-        "price reads CSV whose header names the columns S,K,T,r,alpha,beta,delta and\n"
-        "optionally mu and upper, in any order among other columns, and writes every\n"
-        "row back in its order with a price column (a price column present is\n"
-        "replaced). Missing mu and upper are worked out (martingale_mu, safe_upper\n"
-        "with TOL) and written before the price. A book may also name q (dividend\n"
-        "yield) and type (call or put): it is then priced by the companion library,\n"
-        "mu is the drift for r - q, a put's limit is lower (worked out as upper is,\n"
-        "and written in a lower column), and an empty mu, upper or lower field is\n"
-        "worked out for its row and filled in. --threads N prices on N threads\n"
-        "(default: every core). Progress goes to stderr when it is a terminal.\n"
         "The module is taken from $LORVANE_LIBRARY, else from beside this program,\n"
         "else from the system's library path.\n";
     text += lorvane::tools::companionUsage;
@@ -130,7 +146,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool priceTable(const std::string& source, lorvane::tools::BookSettings settings, Error& error) {
+bool priceTable(const std::string& source, const std::string& target, lorvane::tools::BookSettings settings,
+                Error& error) {
     File opened;
     std::FILE* in = stdin;
     if (source != "-") {
@@ -154,7 +171,8 @@ bool priceTable(const std::string& source, lorvane::tools::BookSettings settings
     }
     long rows = 0;
     bool needsCompanion = false;
-    if (!lorvane::tools::checkBook(in, spool.get(), rows, error, &needsCompanion)) return false;
+    if (!lorvane::tools::checkBook(in, spool.get(), rows, error, settings.skipInvalid, &needsCompanion))
+        return false;
     std::FILE* again = spool ? spool.get() : in;
     std::rewind(again);
 
@@ -173,19 +191,47 @@ bool priceTable(const std::string& source, lorvane::tools::BookSettings settings
         if (!c.lower) return false;
     }
     settings.progress = isatty(fileno(stderr)) != 0;
-    return lorvane::tools::priceBook(again, stdout, call, rows, settings, error);
+    lorvane::tools::OutputFile output;
+    std::string why;
+    if (!target.empty() && !output.open(target, why)) {
+        error = {"cannot write " + target + ": " + why};
+        return false;
+    }
+    long skipped = 0;
+    if (!lorvane::tools::priceBook(again, target.empty() ? stdout : output.stream(), call, rows, settings, error,
+                                   &skipped))
+        return false;
+    if (!target.empty() && !output.commit(why)) {
+        error = {"cannot write " + target + ": " + why};
+        return false;
+    }
+    if (skipped > 0)
+        std::fprintf(stderr, "%s: skipped %ld impossible row%s (see the reason column)\n", lorvane::tools::programName,
+                     skipped, skipped == 1 ? "" : "s");
+    return true;
 }
 
-// price [--threads N] [--tol TOL] FILE
+// price [--threads N] [--tol TOL] [--skip-invalid] [-o OUT] FILE
 bool runPrice(const std::vector<std::string>& args, Error& error) {
     lorvane::tools::BookSettings settings;
     const unsigned cores = std::thread::hardware_concurrency();
     settings.threads = cores > 0 ? cores : 1;
     settings.tol = LORVANE_SAFE_UPPER_TOL;
     std::vector<std::string> files;
+    std::string target;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg != "--threads" && arg != "--tol") {
+        if (arg == "--skip-invalid") {
+            settings.skipInvalid = true;
+            continue;
+        }
+        if (arg != "--threads" && arg != "--tol" && arg != "-o") {
+            // A name starting with "-" other than "-" itself is an option
+            // mistyped, not a file.
+            if (arg.size() > 1 && arg[0] == '-') {
+                error = usageError("price has no option " + arg);
+                return false;
+            }
             files.push_back(arg);
             continue;
         }
@@ -194,6 +240,14 @@ bool runPrice(const std::vector<std::string>& args, Error& error) {
             return false;
         }
         const std::string& value = args[++i];
+        if (arg == "-o") {
+            if (value.empty() || value == "-") {
+                error = usageError("-o takes a file name");
+                return false;
+            }
+            target = value;
+            continue;
+        }
         double v;
         const bool number = lorvane::csv::parseNumber(value, v);
         if (arg == "--threads") {
@@ -214,7 +268,7 @@ bool runPrice(const std::vector<std::string>& args, Error& error) {
         error = usageError("price takes exactly one file name (or -)");
         return false;
     }
-    return priceTable(files[0], settings, error);
+    return priceTable(files[0], target, settings, error);
 }
 
 // The worked-out inputs, from the static library.
@@ -252,7 +306,36 @@ std::string countText(const NumericCommand& c) {
     return std::to_string(c.fewest) + " or " + std::to_string(c.most) + " arguments";
 }
 
+bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+// The usage of one command: price's section, or a function's or companion
+// command's line.
+bool printCommandHelp(const std::string& command) {
+    if (command == "price") {
+        std::printf("usage: lorvane price [--threads N] [--tol TOL] [--skip-invalid] [-o OUT.csv] FILE.csv\n\n%s",
+                    priceUsage.c_str());
+        return true;
+    }
+    std::vector<std::string> names = {"cdf", "sf", "ppf", "fit", "greeks", "iv", "calibrate"};
+    for (const NumericCommand& c : numericCommands()) names.push_back(c.name);
+    for (const std::string& name : names) {
+        if (command != name) continue;
+        // The command's own line of the usage text.
+        const std::size_t at = usageText.find("\n  " + name + " ");
+        if (at == std::string::npos) return false;
+        std::size_t end = usageText.find('\n', at + 1);
+        // A description set on the next line belongs to it too, as do the
+        // continuation lines indented to the description column.
+        while (end != std::string::npos && usageText.compare(end + 1, 4, "    ") == 0) end = usageText.find('\n', end + 1);
+        std::printf("usage: lorvane %s\n", usageText.substr(at + 3, end - at - 3).c_str());
+        return true;
+    }
+    return false;
+}
+
 bool runCommand(const std::string& command, const std::vector<std::string>& args, Error& error) {
+    for (const std::string& arg : args)
+        if (isHelp(arg) && printCommandHelp(command)) return true;
     if (command == "price") return runPrice(args, error);
     // The companion's commands (cli/commands/).
     if (command == "cdf" || command == "sf" || command == "ppf")
@@ -286,6 +369,10 @@ int main(int argc, char** argv) {
         const std::string command = argv[1];
         if (command == "-h" || command == "--help" || command == "help") {
             std::fputs(usageText.c_str(), stdout);
+            return lorvane::tools::exitSuccess;
+        }
+        if (command == "--version" || command == "-V") {
+            std::printf("%s %s\n", lorvane::tools::programName, LORVANE_VERSION_STRING);
             return lorvane::tools::exitSuccess;
         }
         if (runCommand(command, std::vector<std::string>(argv + 2, argv + argc), error))

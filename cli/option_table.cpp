@@ -1,6 +1,7 @@
 #include "option_table.h"
 
-#include <limits>
+#include <cctype>
+#include <cstring>
 
 namespace lorvane::tools {
 
@@ -18,7 +19,21 @@ std::string plainHeader() {
 
 Error at(long lineNumber, const std::string& what) { return {"line " + std::to_string(lineNumber) + ": " + what}; }
 
+bool sameName(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+bool stripByteOrderMark(std::string& line) {
+    if (line.compare(0, 3, byteOrderMark) != 0) return false;
+    line.erase(0, 3);
+    return true;
+}
 
 bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& layout, Error& error) {
     std::vector<std::string> fields;
@@ -29,21 +44,23 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
     bool anyOption = false;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string name = fieldText(fields[i]);
-        int* slot = name == "price"   ? &layout.priceField
-                    : name == "q"     ? &layout.qField
-                    : name == "type"  ? &layout.typeField
-                    : name == "lower" ? &layout.lowerField
-                                      : nullptr;
+        int* slot = sameName(name, "price")    ? &layout.priceField
+                    : sameName(name, "reason") ? &layout.reasonField
+                    : sameName(name, "q")      ? &layout.qField
+                    : sameName(name, "type")   ? &layout.typeField
+                    : sameName(name, "lower")  ? &layout.lowerField
+                                               : nullptr;
+        const char* canonical = name.c_str();
         for (size_t c = 0; c < optionColumns.size(); ++c)
-            if (name == optionColumns[c]) slot = &layout.field[c];
+            if (sameName(name, optionColumns[c])) slot = &layout.field[c], canonical = optionColumns[c];
         if (!slot) continue;
         if (*slot >= 0) {
-            error = at(lineNumber, "column " + name + " appears twice in the header");
+            error = at(lineNumber, std::string("column ") + canonical + " appears twice in the header");
             return false;
         }
         *slot = static_cast<int>(i);
-        anyOption = anyOption || (slot != &layout.priceField && slot != &layout.qField &&
-                                  slot != &layout.typeField && slot != &layout.lowerField);
+        anyOption = anyOption || (slot != &layout.priceField && slot != &layout.reasonField &&
+                                  slot != &layout.qField && slot != &layout.typeField && slot != &layout.lowerField);
     }
     // A line naming none of the columns is not a header at all.
     if (!anyOption) {
@@ -58,65 +75,84 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
     return true;
 }
 
-bool readOptionRow(const std::vector<std::string>& fields, long lineNumber,
-                   const OptionLayout& layout, std::array<double, 9>& values, Error& error) {
-    if (fields.size() != layout.fieldCount) {
-        error = at(lineNumber, "expected " + std::to_string(layout.fieldCount) +
-                " fields, found " + std::to_string(fields.size()));
-        return false;
-    }
-    // In the order of the fields, so that the first bad one is reported.
-    for (size_t i = 0; i < fields.size(); ++i) {
-        for (size_t c = 0; c < optionColumns.size(); ++c) {
-            if (layout.field[c] != static_cast<int>(i)) continue;
-            const std::string text = fieldText(fields[i]);
-            // In a book of puts or dividend yields an empty mu or upper is
-            // worked out for its row (a put has no upper limit).
-            if (layout.needsCompanion() && (c == muColumn || c == upperColumn) && text.empty()) {
-                values[c] = std::numeric_limits<double>::quiet_NaN();
-                continue;
-            }
-            if (!parseNumber(text, values[c])) {
-                error = at(lineNumber, std::string(optionColumns[c]) + " is not a number: '" + text + "'");
-                return false;
-            }
-        }
-    }
-    return true;
-}
+namespace {
 
-bool readOptionExtras(const std::vector<std::string>& fields, long lineNumber, const OptionLayout& layout,
-                      OptionExtras& extras, Error& error) {
-    extras = OptionExtras{};
+// Reads type, q and lower of a row (type first: a call's lower cell is not read).
+bool readOptionExtras(const std::vector<std::string>& fields, const OptionLayout& layout, OptionRow& row,
+                      RowProblem& problem) {
+    row.q = 0.0;
+    row.put = false;
+    row.lowerGiven = false;
     if (layout.typeField >= 0) {
-        std::string t = fieldText(fields[static_cast<size_t>(layout.typeField)]);
-        const std::string written = t;
-        for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (t == "call" || t == "c") {
-            extras.kind = 0;
-        } else if (t == "put" || t == "p") {
-            extras.kind = 1;
+        const std::string written = fieldText(fields[static_cast<size_t>(layout.typeField)]);
+        if (sameName(written, "call") || sameName(written, "c")) {
+            row.put = false;
+        } else if (sameName(written, "put") || sameName(written, "p")) {
+            row.put = true;
         } else {
-            error = at(lineNumber, "type is '" + written + "', expected call or put");
+            problem = {"type", "must be call or put; got '" + written + "'"};
             return false;
         }
     }
     if (layout.qField >= 0) {
         const std::string text = fieldText(fields[static_cast<size_t>(layout.qField)]);
-        if (!parseNumber(text, extras.q)) {
-            error = at(lineNumber, "q is not a number: '" + text + "'");
+        if (!parseNumber(text, row.q)) {
+            problem = {"q", "not a number: '" + text + "'"};
             return false;
         }
+        if (!checkFinite("q", row.q, problem)) return false;
     }
-    extras.lower = std::numeric_limits<double>::quiet_NaN();
-    if (layout.lowerField >= 0 && extras.kind == 1) {
+    if (layout.lowerField >= 0 && row.put) {
         const std::string text = fieldText(fields[static_cast<size_t>(layout.lowerField)]);
-        if (!text.empty() && !parseNumber(text, extras.lower)) {
-            error = at(lineNumber, "lower is not a number: '" + text + "'");
-            return false;
+        if (!text.empty()) {
+            if (!parseNumber(text, row.lower)) {
+                problem = {"lower", "not a number: '" + text + "'"};
+                return false;
+            }
+            row.lowerGiven = true;
         }
     }
     return true;
 }
+
+}  // namespace
+
+RowStatus readOptionRow(const std::vector<std::string>& fields, long lineNumber, const OptionLayout& layout,
+                        OptionRow& row, RowProblem& problem, Error& error) {
+    if (fields.size() != layout.fieldCount) {
+        error = at(lineNumber, "expected " + std::to_string(layout.fieldCount) +
+                " fields, found " + std::to_string(fields.size()));
+        return RowStatus::malformed;
+    }
+    row.muGiven = layout.field[muColumn] >= 0;
+    row.upperGiven = layout.field[upperColumn] >= 0;
+    // In the order of the fields, so that the first unreadable one is reported.
+    for (size_t i = 0; i < fields.size(); ++i) {
+        for (size_t c = 0; c < optionColumns.size(); ++c) {
+            if (layout.field[c] != static_cast<int>(i)) continue;
+            const std::string text = fieldText(fields[i]);
+            if (text.empty() && (c == muColumn || c == upperColumn)) {
+                (c == muColumn ? row.muGiven : row.upperGiven) = false;
+                continue;
+            }
+            if (!parseNumber(text, row.values[c])) {
+                problem = {optionColumns[c], "not a number: '" + text + "'"};
+                return RowStatus::impossible;
+            }
+        }
+    }
+    if (!readOptionExtras(fields, layout, row, problem)) return RowStatus::impossible;
+    if (!row.put)
+        return checkOptionRow(row.values, row.muGiven, row.upperGiven, problem) ? RowStatus::valid
+                                                                                 : RowStatus::impossible;
+    // A put integrates from its lower limit up to ln(K/S): a given upper
+    // plays no part, a given lower must lie below ln(K/S).
+    if (!checkOptionRow(row.values, row.muGiven, false, problem)) return RowStatus::impossible;
+    return !row.lowerGiven || checkPutLower(row.values[0], row.values[1], row.lower, problem)
+               ? RowStatus::valid
+               : RowStatus::impossible;
+}
+
+Error rowError(long lineNumber, const RowProblem& problem) { return at(lineNumber, problem.text()); }
 
 }  // namespace lorvane::tools

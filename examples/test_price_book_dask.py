@@ -4,6 +4,7 @@ and upper: every priced partition has the rows as given and the values of
 `lorvane price` (LORVANE_CLI) bit for bit."""
 import csv
 import io
+import math
 import os
 import subprocess
 import sys
@@ -30,6 +31,28 @@ def read(text):
     return list(csv.DictReader(io.StringIO(text)))
 
 
+def assert_priced_as_the_tool_prices(name, text, priced):
+    """The example's output for one partition against `lorvane price`. The
+    tool refuses the rows whose law has no mean of e^X; with --skip-invalid
+    it leaves their price empty, where the example writes the function's
+    NaN."""
+    expected = read(subprocess.run([CLI, "price", "--skip-invalid", "-"], input=text, check=True,
+                                   capture_output=True, text=True).stdout)
+    got = read(priced)
+    assert len(got) == len(expected), name
+    for g, e in zip(got, expected):
+        reason = e.pop("reason")
+        assert list(g) == list(e)  # the same columns in the same order
+        for column in ("id", "note", "K", "T", "S"):
+            assert g[column] == e[column], (name, column)
+        if reason:
+            assert reason.startswith("alpha: must exceed |beta + 1|"), reason
+            assert math.isnan(float(g["price"])), (name, g["id"])
+            continue
+        for column in ("mu", "upper", "price"):
+            assert float(g[column]).hex() == float(e[column]).hex(), (name, g["id"], column)
+
+
 class DaskExample(unittest.TestCase):
     def test_prices_match_the_command_line(self):
         with tempfile.TemporaryDirectory() as work:
@@ -45,18 +68,8 @@ class DaskExample(unittest.TestCase):
                             "--workers", "2"], check=True, timeout=300)
             self.assertEqual(sorted(os.listdir(out)), sorted(inputs))
             for name, text in inputs.items():
-                expected = read(subprocess.run([CLI, "price", "-"], input=text, check=True,
-                                               capture_output=True, text=True).stdout)
                 with open(os.path.join(out, name)) as f:
-                    got = read(f.read())
-                self.assertEqual(len(got), len(expected), name)
-                for g, e in zip(got, expected):
-                    self.assertEqual(list(g), list(e))  # the same columns in the same order
-                    for column in ("id", "note", "K", "T", "S"):
-                        self.assertEqual(g[column], e[column])
-                    for column in ("mu", "upper", "price"):
-                        self.assertEqual(float(g[column]).hex(), float(e[column]).hex(),
-                                         (name, g["id"], column))
+                    assert_priced_as_the_tool_prices(name, text, f.read())
 
 
 if __name__ == "__main__":

@@ -34,8 +34,9 @@ LORVANE_COMPANION_API double LORVANE_CALL lorvane_martingale_mu(double r, double
  * NIG(alpha, beta, delta T, mu T) and its tilted law (beta + 1) leave a mass
  * of at most tol. The limit is found on its safe side, within
  * 1e-10 (1/(alpha - beta - 1) + |upper|) of the exact one (the tail masses
- * are integrated to about 1e-13 of themselves). Costs tens of microseconds:
- * work it out once per law and maturity, not per strike.
+ * are integrated to about 1e-13 of themselves). Costs about a microsecond,
+ * a fraction of one price, where the limit lies in the tail (tol below
+ * about 1e-3); nearer the body of the law, about a hundred times more.
  * NaN unless alpha > |beta|, alpha > |beta + 1|, delta T > 0, all finite,
  * and 0 < tol < 1. */
 LORVANE_COMPANION_API double LORVANE_CALL lorvane_safe_upper(double alpha, double beta, double delta,

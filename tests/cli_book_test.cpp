@@ -37,10 +37,10 @@ std::vector<std::string> lines(const std::string& text) {
 
 std::string lastField(const std::string& line) { return line.substr(line.rfind(',') + 1); }
 
-// A book of n rows over a few laws, with rows that price to NaN and rows
-// with a reversed interval mixed in (inadmissible laws, zero or negative
-// spot, NaN strike), an id column in front and a quoted note behind.
-std::string mixedBook(int n) {
+// A book of n rows over a few laws, an id column in front and a quoted note
+// behind; with impossible rows mixed in (inadmissible laws, a reversed
+// interval, zero or negative spot, NaN strike) unless told otherwise.
+std::string mixedBook(int n, bool withImpossible = true) {
     std::string book = "id,S,K,T,r,alpha,beta,delta,mu,upper,note\n";
     const double alphas[] = {15, 6, 2.5, 40};
     const double betas[] = {-5, -1, 0.5, 3};
@@ -49,11 +49,11 @@ std::string mixedBook(int n) {
         double S = 100, K = 60 + (i * 7919 % 800) / 10.0, T = 0.05 + (i % 13) * 0.2, r = 0.03;
         double alpha = alphas[law], beta = betas[law], delta = 0.5 + 0.1 * (i % 3);
         double mu = lorvane::martingale_mu(r, alpha, beta, delta), upper = 4.0 + (i % 5);
-        switch (i % 97) {
-            case 11: beta = alpha - 0.5; break;  // beta + 1 > alpha: NaN
+        switch (withImpossible ? i % 97 : 0) {
+            case 11: beta = alpha - 0.5; break;  // beta + 1 > alpha
             case 23: upper = -1; break;          // reversed interval
-            case 37: S = 0; break;               // ln(K/0) = inf: NaN
-            case 41: S = -100; break;            // NaN
+            case 37: S = 0; break;
+            case 41: S = -100; break;
             case 53: K = std::nan(""); break;
             default: break;
         }
@@ -66,34 +66,35 @@ std::string mixedBook(int n) {
 
 TEST(CliBook, ThreadsGiveByteIdenticalOutputInInputOrder) {
     const std::string book = mixedBook(100000);
-    const CliResult one = runCli("price --threads 1 -", book);
+    const CliResult one = runCli("price --skip-invalid --threads 1 -", book);
     ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(one.err, "");
     const std::vector<std::string> out = lines(one.out);
     ASSERT_EQ(out.size(), 100001u);
-    // In input order, each row as given with its price; the odd rows are there.
-    EXPECT_EQ(out[0], "id,S,K,T,r,alpha,beta,delta,mu,upper,note,price");
+    // In input order, each row as given with its price; the skipped rows are
+    // there, with an empty price and their reason.
+    EXPECT_EQ(out[0], "id,S,K,T,r,alpha,beta,delta,mu,upper,note,price,reason");
     EXPECT_EQ(out[12].rfind("11,", 0), 0u);
-    EXPECT_EQ(lastField(out[12]), "nan");
-    int nans = 0;
-    for (const auto& line : out) nans += lastField(line) == "nan";
-    EXPECT_GT(nans, 1000);
+    EXPECT_EQ(lastField(out[12]).rfind("alpha: must exceed |beta + 1|", 0), 0u) << out[12];
+    int skipped = 0;
+    for (const auto& line : out) skipped += !lastField(line).empty();
+    EXPECT_GT(skipped, 1000);
+    EXPECT_EQ(one.err, "lorvane: skipped " + std::to_string(skipped - 1) + " impossible rows (see the reason column)\n");
     for (const char* threads : {"--threads 3", ""}) {
-        const CliResult many = runCli(std::string("price ") + threads + " -", book);
+        const CliResult many = runCli(std::string("price --skip-invalid ") + threads + " -", book);
         EXPECT_EQ(many.status, 0) << many.err;
         EXPECT_TRUE(many.out == one.out) << threads;
     }
 }
 
 TEST(CliBook, MalformedRowStopsEveryThreadCountBeforeOutput) {
-    std::string book = mixedBook(20000);
+    std::string book = mixedBook(20000, false);
     book += "20000,100,100,1,0.03,15,-5,0.5,0.2,5,x\n";
     book += "20001,100,100,1,0.03,15,-5,0.5,oops,5,x\n";
     for (const char* threads : {"1", "4"}) {
         const CliResult r = runCli(std::string("price --threads ") + threads + " -", book);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "lorvane: line 20003: mu is not a number: 'oops'\n");
+        EXPECT_EQ(r.err, "lorvane: line 20003: mu: not a number: 'oops'\n");
     }
 }
 
@@ -204,9 +205,10 @@ TEST(CliBook, StreamsABookLargerThanItsMemory) {
         std::ofstream book(path);
         book << "id,S,K,T,r,alpha,beta,delta,mu,upper,note\n";
         const std::string note(360, 'x');
-        // NaN strikes keep the pricing quick; the rows still go the whole way.
+        // Expired options (T = 0, priced at their intrinsic value) keep the
+        // pricing quick; the rows still go the whole way.
         for (int i = 0; i < 100000; ++i)
-            book << i << ",100,nan,1,0.03,15,-5,0.5,0.2,5," << note << "\n";
+            book << i << ",100,90,0,0.03,15,-5,0.5,0.2,5," << note << "\n";
     }
     const std::string pipeline =
         "cat '" + path + "' | '" LORVANE_CLI_PATH "' price --threads 2 - | wc -l > '" + path + ".count'";
@@ -228,7 +230,7 @@ TEST(CliBook, StreamsABookLargerThanItsMemory) {
 TEST(CliBook, ShowsProgressOnATerminal) {
     if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
     const std::string book = lorvane::test::tempPath("progress_book");
-    std::ofstream(book) << mixedBook(300);
+    std::ofstream(book) << mixedBook(300, false);
     const std::string seen = lorvane::test::tempPath("progress_seen");
     const std::string command = "script -qec \"'" LORVANE_CLI_PATH "' price '" + book +
                                 "' > /dev/null\" /dev/null > '" + seen + "' 2>&1";

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -99,11 +101,17 @@ TEST(CliGreeks, RefusesABadBookNamingTheLine) {
         {"100,100,1,0.05,15,-3,0.5,call\n100,100,,0.05,15,-3,0.5,call\n", "line 3: column T is empty"},
         {"100,100,1,0.05,15,-3,0.5,straddle\n", "line 2: column type: 'straddle' is neither call nor put"},
         {"100,100,1,0.05,2,-3,0.5,call\n",
-         "line 2: the law needs alpha > |beta|, alpha > |beta + 1| and delta > 0, all finite (alpha 2, beta -3, "
-         "delta 0.5)"},
-        {"100,100,1,0.05,15,-3,-0.5,put\n", "line 2: the law needs alpha > |beta|"},
-        {"-100,100,1,0.05,15,-3,0.5,call\n", "line 2: the spot S must be positive and finite"},
-        {"100,100,0,0.05,15,-3,0.5,call\n", "line 2: the maturity T must be positive and finite"},
+         "line 2: alpha: must exceed |beta| = 3 for a normal inverse Gaussian law; got 2"},
+        {"100,100,1,0.05,15,-3,-0.5,put\n", "line 2: delta: must be a finite number above 0; got -0.5"},
+        {"-100,100,1,0.05,15,-3,0.5,call\n", "line 2: S: must be a finite number above 0; got -100"},
+        {"100,100,0,0.05,15,-3,0.5,call\n", "line 2: T: must be a finite number above 0; got 0"},
+        // A given limit must leave the price integral a range: a call's upper
+        // above ln(K/S), a put's lower below it.
+        {"S,K,T,r,alpha,beta,delta,type,upper,lower\n100,110,1,0.05,15,-3,0.5,call,0.05,\n",
+         "line 2: upper: must lie above ln(K/S) = 0.095310179804324935"},
+        {"S,K,T,r,alpha,beta,delta,type,upper,lower\n100,110,1,0.05,15,-3,0.5,put,,0.1\n",
+         "line 2: lower: must lie below ln(K/S) = 0.095310179804324935"},
+        {"S,K,T,r,alpha,beta,delta,mu\n100,100,1,0.05,15,-3,0.5,inf\n", "line 2: mu: must be a finite number"},
         {"100,100,1,0.05,15,-3,0.5\n", "line 2: expected 8 fields, found 7"},
         {"# only a comment\n", ""},
     };
@@ -185,7 +193,7 @@ TEST(CliImpliedVol, NamesEachPriceOutsideTheBoundsAndWritesTheRest) {
     const CliResult malformed = runCli("iv -", "price,S,K,T,r\n1,100,100,1,0.05\nnan,100,100,1,0.05\n");
     EXPECT_EQ(malformed.status, 2);
     EXPECT_EQ(malformed.out, "");
-    EXPECT_EQ(firstLine(malformed.err), "lorvane: line 3: the price must be finite");
+    EXPECT_EQ(firstLine(malformed.err), "lorvane: line 3: price: must be a finite number; got nan");
 }
 
 TEST(CliCalibrate, GivesBackTheLawTheQuotesWereMadeWith) {
@@ -271,10 +279,10 @@ TEST(CliPrice, PricesPutsAndDividendYieldsWithTheCompanion) {
         const char* message;
     } bad[] = {
         {"S,K,T,r,type,alpha,beta,delta\n100,110,0.5,0.05,call,15,-3,0.5\n100,110,0.5,0.05,straddle,15,-3,0.5\n",
-         "lorvane: line 3: type is 'straddle', expected call or put"},
-        {"S,K,T,r,q,alpha,beta,delta\n100,110,0.5,0.05,2%,15,-3,0.5\n", "lorvane: line 2: q is not a number: '2%'"},
+         "lorvane: line 3: type: must be call or put; got 'straddle'"},
+        {"S,K,T,r,q,alpha,beta,delta\n100,110,0.5,0.05,2%,15,-3,0.5\n", "lorvane: line 2: q: not a number: '2%'"},
         {"S,K,T,r,type,lower,alpha,beta,delta\n100,110,0.5,0.05,put,low,15,-3,0.5\n",
-         "lorvane: line 2: lower is not a number: 'low'"},
+         "lorvane: line 2: lower: not a number: 'low'"},
     };
     for (const auto& c : bad) {
         const CliResult e = runCli("price -", c.book);
@@ -282,6 +290,89 @@ TEST(CliPrice, PricesPutsAndDividendYieldsWithTheCompanion) {
         EXPECT_EQ(e.out, "");
         EXPECT_EQ(firstLine(e.err), c.message);
     }
+}
+
+// The book pricer's row checks hold for books of puts and dividend yields:
+// each refused row stops the run, or with --skip-invalid is written with an
+// empty price and its reason; an expired put is worth max(K - S, 0).
+TEST(CliPrice, ChecksRowsOfPutsAndDividendYields) {
+    const std::string header = "S,K,T,r,q,type,alpha,beta,delta,lower\n";
+    const struct {
+        const char* row;
+        const char* reason;
+    } impossible[] = {
+        {"100,110,0.5,0.05,0.02,put,15,-3,0.5,0.2", "lower: must lie below ln(K/S) = 0.095310179804324935; got 0.2"},
+        {"100,110,0.5,0.05,0.02,put,15,-3,0.5,inf", "lower: must be a finite number; got inf"},
+        {"100,110,0.5,0.05,inf,call,15,-3,0.5,", "q: must be a finite number; got inf"},
+        {"100,110,0.5,0.05,0.02,straddle,15,-3,0.5,", "type: must be call or put; got 'straddle'"},
+        {"100,110,0.5,0.05,0.02,put,15,14.5,0.5,", "alpha: must exceed |beta + 1| = 15.5"},
+        {"100,110,-1,0.05,0.02,put,15,-3,0.5,", "T: must be a finite number not below 0; got -1"},
+    };
+    for (const auto& c : impossible) {
+        const std::string book = header + "100,110,0.5,0.05,0.02,put,15,-3,0.5,\n" + c.row + "\n";
+        const CliResult stop = runCli("price -", book);
+        EXPECT_EQ(stop.status, 2) << c.row;
+        EXPECT_EQ(stop.out, "") << "nothing is written before the whole book is checked";
+        EXPECT_EQ(firstLine(stop.err).rfind(std::string("lorvane: line 3: ") + c.reason, 0), 0u) << stop.err;
+
+        const CliResult skip = runCli("price --skip-invalid -", book);
+        ASSERT_EQ(skip.status, 0) << skip.err;
+        const auto out = lines(skip.out);
+        ASSERT_EQ(out.size(), 3u);
+        EXPECT_EQ(out[0].back(), "reason");
+        EXPECT_NE(out[1][out[1].size() - 2], "") << "the valid put is priced";
+        EXPECT_EQ(out[2][out[2].size() - 2], "") << c.row;
+        EXPECT_NE(skip.out.find(c.reason), std::string::npos) << skip.out;
+    }
+    const CliResult expired = runCli("price -", header + "100,110,0,0.05,0.02,put,15,-3,0.5,\n"
+                                                         "120,110,0,0.05,0.02,call,15,-3,0.5,\n");
+    ASSERT_EQ(expired.status, 0) << expired.err;
+    const auto out = lines(expired.out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].back(), "10");
+    EXPECT_EQ(out[2].back(), "10");
+}
+
+// -o writes the table to a file (whole, or not at all), and each command
+// has its own --help.
+TEST(CliCompanion, WritesToAFileAndHasItsOwnHelp) {
+    const std::string path = ::testing::TempDir() + "lorvane_companion_out.csv";
+    std::remove(path.c_str());
+    const std::string book = "S,K,T,r,alpha,beta,delta\n100,110,0.5,0.05,15,-3,0.5\n";
+    const CliResult toStdout = runCli("greeks -", book);
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    const CliResult toFile = runCli("greeks -o '" + path + "' -", book);
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    std::ifstream written(path);
+    std::stringstream text;
+    text << written.rdbuf();
+    EXPECT_EQ(text.str(), toStdout.out);
+    // A refused book leaves the earlier file as it was.
+    EXPECT_EQ(runCli("greeks -o '" + path + "' -", "S,K,T,r,alpha,beta,delta\n-1,110,0.5,0.05,15,-3,0.5\n").status,
+              2);
+    std::ifstream kept(path);
+    std::stringstream keptText;
+    keptText << kept.rdbuf();
+    EXPECT_EQ(keptText.str(), toStdout.out);
+
+    const CliResult iv = runCli("iv -o '" + path + "' -", "price,S,K,T,r\n10.450583572185565,100,100,1,0.05\n");
+    ASSERT_EQ(iv.status, 0) << iv.err;
+    std::ifstream ivFile(path);
+    std::string header, row;
+    std::getline(ivFile, header);
+    std::getline(ivFile, row);
+    EXPECT_EQ(header, "price,S,K,T,r,iv");
+    EXPECT_EQ(row.rfind("10.450583572185565,100,100,1,0.05,", 0), 0u) << row;
+    EXPECT_NEAR(number(row.substr(row.rfind(',') + 1)), 0.2, 1e-14);
+    std::remove(path.c_str());
+
+    for (const char* command : {"cdf", "sf", "ppf", "fit", "greeks", "iv", "calibrate"}) {
+        const CliResult help = runCli(std::string(command) + " --help");
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_EQ(help.out.rfind(std::string("usage: lorvane ") + command + " ", 0), 0u) << help.out;
+    }
+    EXPECT_EQ(runCli("greeks -o").status, 2);
 }
 
 TEST(CliDistribution, ChecksItsArguments) {

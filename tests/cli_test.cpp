@@ -79,8 +79,8 @@ TEST(Cli, MalformedOptionTableStopsBeforeAnyPrice) {
         {header + good + "100,100,1,0.05,20,-3,0.5,0.05\n", "line 3: expected 9 fields, found 8"},
         {header + good + good + "100,100,1,0.05,20,-3,0.5,0.05,3,7\n",
          "line 4: expected 9 fields, found 10"},
-        {header + "100,abc,1,0.05,20,-3,0.5,0.05,3\n", "line 2: K is not a number: 'abc'"},
-        {header + good + "100,100,1,0.05,20,-3,0.5,,3\n", "line 3: mu is not a number: ''"},
+        {header + "100,abc,1,0.05,20,-3,0.5,0.05,3\n", "line 2: K: not a number: 'abc'"},
+        {header + good + ",100,1,0.05,20,-3,0.5,0.05,3\n", "line 3: S: not a number: ''"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli("price -", c.input);

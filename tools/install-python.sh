@@ -1,25 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Python package lorvane, with its NumPy extension, into the
-# environment of a Python interpreter (default: python3 on PATH): the virtual
-# environment it belongs to, else the user's site-packages. Needs only
-# Debian's packages: cmake ninja-build g++ python3-dev python3-numpy.
+# environment of a Python interpreter (default: python3 on PATH) with pip:
 #
-# Usage: bash tools/install-python.sh [PYTHON]
-#   LORVANE_PYTHON_BUILD_DIR  build directory (default build/python-install)
+#   PYTHON -m pip install --no-build-isolation [PIP OPTIONS] SOURCE_DIR
+#
+# pip, setuptools, NumPy, CMake, a C++ compiler and Python's headers must be
+# there (Debian: python3-pip python3-numpy python3-dev cmake g++); nothing is
+# downloaded. Every message of pip and of the build is shown. Debian's own
+# python3 refuses packages outside a virtual environment (PEP 668): make one
+# with 'python3 -m venv --system-site-packages ENV' and pass ENV/bin/python.
+# Remove the package with 'PYTHON -m pip uninstall lorvane'.
+#
+# Usage: bash tools/install-python.sh [PYTHON [PIP OPTIONS...]]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-python=$(command -v "${1:-python3}")
-target=$("$python" -c '
-import site, sys, sysconfig
-in_venv = sys.prefix != sys.base_prefix
-print(sysconfig.get_path("platlib") if in_venv else site.getusersitepackages())')
-build=${LORVANE_PYTHON_BUILD_DIR:-build/python-install}
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLORVANE_BUILD_TESTS=OFF -DLORVANE_BUILD_BENCH=OFF -DLORVANE_BUILD_TOOLS=OFF \
-    -DLORVANE_BUILD_PYTHON=ON -DPython3_EXECUTABLE="$python" \
-    -DLORVANE_PYTHON_INSTALL_DIR="$target" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target lorvane_ufuncs
-cmake --install "$build" --component python >/dev/null
+source=$(cd "$(dirname "$0")/.." && pwd)
+python=$(command -v "${1:-python3}") || { echo "install-python.sh: no interpreter '${1:-python3}'" >&2; exit 1; }
+shift || true
+echo "+ $python -m pip install --no-build-isolation $* $source" >&2
+"$python" -m pip install --no-build-isolation "$@" "$source"
 cd /
-"$python" -c 'import lorvane; print("installed lorvane (%s backend) as %s" % (lorvane.backend, lorvane.library_path))'
+"$python" -c 'import lorvane; print("installed lorvane %s (%s backend) as %s" % (lorvane.__version__, lorvane.backend, lorvane.library_path))'

@@ -93,7 +93,7 @@ bool runCalibrate(const Arguments& args, Error& error) {
     }
 
     std::vector<lorvane_quote> quotes;
-    std::vector<OptionRow> rows(table.rows.size());
+    std::vector<CommandRow> rows(table.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto& row = table.rows[i];
         if (!readOptionValues(table, row, columns, rows[i], error)) return false;

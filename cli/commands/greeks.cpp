@@ -8,14 +8,17 @@
 // price, spot_delta (dV/dS; the law's parameter is delta), gamma, theta
 // (-dV/dT per year), rho (dV/dr), d_alpha, d_beta, d_delta. With mu worked
 // out, rho and the parameter sensitivities include its dependence on them.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli/commands/command_output.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/companion_library.h"
 #include "cli/commands/option_rows.h"
+#include "cli/row_validation.h"
 #include "lorvane_options.h"
 
 namespace lorvane::tools {
@@ -26,7 +29,10 @@ enum Column { S, K, T, r, alpha, beta, delta, q, mu, upper, lower };
 
 }  // namespace
 
-bool runGreeks(const Arguments& args, Error& error) {
+bool runGreeks(const Arguments& given, Error& error) {
+    Arguments args = given;
+    std::string target;
+    if (!takeOutputOption(args, target, error)) return false;
     if (args.size() != 1) {
         error = {"greeks takes exactly one file name (or -)", exitUsage, true};
         return false;
@@ -40,18 +46,23 @@ bool runGreeks(const Arguments& args, Error& error) {
     if (!findOptionColumns(table, source, columns, error)) return false;
 
     // Every row is checked before anything is computed or written.
-    std::vector<OptionRow> rows(table.rows.size());
+    std::vector<CommandRow> rows(table.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto& row = table.rows[i];
-        OptionRow& o = rows[i];
+        CommandRow& o = rows[i];
         if (!readOptionValues(table, row, columns, o, error)) return false;
         auto& v = o.values;
         if (columns.index[q] < 0 || std::isnan(v[q])) v[q] = 0.0;
-        if (!checkMarket(row.line, v[S], v[K], v[T], v[r], v[q], error) ||
-            !checkOptionLaw(row.line, v[alpha], v[beta], v[delta], error))
-            return false;
-        if (std::isinf(v[mu])) {
-            error = atLine(row.line, "column mu must be finite (or empty, to work it out)");
+        if (!checkMarket(row.line, v[S], v[K], v[T], v[r], v[q], error)) return false;
+        // The law, a given mu and the given limit of the option's own kind
+        // (a call's upper above ln(K/S), a put's lower below it), as the
+        // book pricer checks them.
+        const bool call = o.kind == LORVANE_OPTION_CALL;
+        const std::array<double, 9> nine{v[S], v[K], v[T], v[r], v[alpha], v[beta], v[delta], v[mu], v[upper]};
+        RowProblem problem;
+        if (!checkOptionRow(nine, !std::isnan(v[mu]), call && !std::isnan(v[upper]), problem) ||
+            (!call && !std::isnan(v[lower]) && !checkPutLower(v[S], v[K], v[lower], problem))) {
+            error = atLine(row.line, problem.text());
             return false;
         }
     }
@@ -84,8 +95,7 @@ bool runGreeks(const Arguments& args, Error& error) {
             csv::appendNumber(line += ',', x);
         out += line + "\n";
     }
-    std::fputs(out.c_str(), stdout);
-    return true;
+    return writeCommandOutput(target, out, error);
 }
 
 }  // namespace lorvane::tools

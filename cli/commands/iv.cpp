@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands/command_output.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/companion_library.h"
 #include "cli/commands/option_rows.h"
+#include "cli/row_validation.h"
 #include "lorvane_options.h"
 
 namespace lorvane::tools {
@@ -43,7 +45,10 @@ std::string boundBroken(int status, const std::vector<double>& v, int kind) {
 
 }  // namespace
 
-bool runImpliedVol(const Arguments& args, Error& error) {
+bool runImpliedVol(const Arguments& given, Error& error) {
+    Arguments args = given;
+    std::string target;
+    if (!takeOutputOption(args, target, error)) return false;
     if (args.size() != 1) {
         error = {"iv takes exactly one file name (or -)", exitUsage, true};
         return false;
@@ -56,15 +61,16 @@ bool runImpliedVol(const Arguments& args, Error& error) {
     columns.optional = {"q"};
     if (!findOptionColumns(table, source, columns, error)) return false;
 
-    std::vector<OptionRow> rows(table.rows.size());
+    std::vector<CommandRow> rows(table.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto& row = table.rows[i];
         if (!readOptionValues(table, row, columns, rows[i], error)) return false;
         auto& v = rows[i].values;
         if (columns.index[q] < 0 || std::isnan(v[q])) v[q] = 0.0;
         if (!checkMarket(row.line, v[S], v[K], v[T], v[r], v[q], error)) return false;
-        if (!std::isfinite(v[price])) {
-            error = atLine(row.line, "the price must be finite");
+        RowProblem problem;
+        if (!checkFinite("price", v[price], problem)) {
+            error = atLine(row.line, problem.text());
             return false;
         }
     }
@@ -94,9 +100,9 @@ bool runImpliedVol(const Arguments& args, Error& error) {
         csv::appendNumber(line += ',', iv);
         out += line + "\n";
     }
-    std::fputs(out.c_str(), stdout);
+    // Every row is written, those without a volatility included.
+    if (!writeCommandOutput(target, out, error)) return false;
     if (broken.empty()) return true;
-    std::fflush(stdout);
     for (const auto& b : broken) std::fprintf(stderr, "%s\n", b.c_str());
     error = {std::to_string(broken.size()) + " of " + std::to_string(rows.size()) +
                  " prices lie outside the no-arbitrage bounds: their iv is nan",

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "cli/row_validation.h"
+
 namespace lorvane::tools {
 
 bool findOptionColumns(const csv::Table& table, const std::string& source, OptionColumns& columns, Error& error) {
@@ -22,7 +24,7 @@ bool findOptionColumns(const csv::Table& table, const std::string& source, Optio
 }
 
 bool readOptionValues(const csv::Table& table, const csv::Table::Row& row, const OptionColumns& columns,
-                      OptionRow& out, Error& error) {
+                      CommandRow& out, Error& error) {
     out.values.assign(columns.index.size(), std::numeric_limits<double>::quiet_NaN());
     for (size_t c = 0; c < columns.index.size(); ++c) {
         const int field = columns.index[c];
@@ -44,14 +46,12 @@ bool readOptionValues(const csv::Table& table, const csv::Table::Row& row, const
 }
 
 bool checkMarket(long line, double S, double K, double T, double r, double q, Error& error) {
-    const char* bad = !(S > 0 && std::isfinite(S))   ? "the spot S must be positive and finite"
-                      : !(K > 0 && std::isfinite(K)) ? "the strike K must be positive and finite"
-                      : !(T > 0 && std::isfinite(T)) ? "the maturity T must be positive and finite"
-                      : !std::isfinite(r)            ? "the rate r must be finite"
-                      : !std::isfinite(q)            ? "the dividend yield q must be finite"
-                                                     : nullptr;
-    if (bad) error = atLine(line, bad);
-    return bad == nullptr;
+    RowProblem problem;
+    if (checkPositive("S", S, problem) && checkPositive("K", K, problem) && checkPositive("T", T, problem) &&
+        checkFinite("r", r, problem) && checkFinite("q", q, problem))
+        return true;
+    error = atLine(line, problem.text());
+    return false;
 }
 
 }  // namespace lorvane::tools

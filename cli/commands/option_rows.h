@@ -20,17 +20,17 @@ struct OptionColumns {
 // Finds the columns; an absent required column is an error naming the file.
 bool findOptionColumns(const csv::Table& table, const std::string& source, OptionColumns& columns, Error& error);
 
-struct OptionRow {
+struct CommandRow {
     std::vector<double> values;  // per name, as OptionColumns; NaN for an absent optional column
     int kind = 0;                // 0 call, 1 put
 };
 
 // Reads a row's values and kind; "line N: ..." otherwise.
 bool readOptionValues(const csv::Table& table, const csv::Table::Row& row, const OptionColumns& columns,
-                      OptionRow& out, Error& error);
+                      CommandRow& out, Error& error);
 
-// Checks that S, K, T are positive and finite and r, q finite: "line N: ..."
-// otherwise.
+// Checks that S, K, T are positive and finite and r, q finite (cli/row_validation.h):
+// "line N: column: why" otherwise.
 bool checkMarket(long line, double S, double K, double T, double r, double q, Error& error);
 
 }  // namespace lorvane::tools

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "cli/row_validation.h"
+
 namespace lorvane::tools {
 
 std::string sourceName(const std::string& source) { return source == "-" ? "standard input" : source; }
@@ -93,12 +95,9 @@ std::string csvField(const std::string& text) {
 }
 
 bool checkOptionLaw(long line, double alpha, double beta, double delta, Error& error) {
-    if (std::isfinite(alpha) && std::isfinite(beta) && std::isfinite(delta) && alpha > std::fabs(beta) &&
-        alpha > std::fabs(beta + 1.0) && delta > 0)
-        return true;
-    error = atLine(line, "the law needs alpha > |beta|, alpha > |beta + 1| and delta > 0, all finite (alpha " +
-                             csv::formatNumber(alpha) + ", beta " + csv::formatNumber(beta) + ", delta " +
-                             csv::formatNumber(delta) + ")");
+    RowProblem problem;
+    if (checkLaw(alpha, beta, delta, problem) && checkPriceableLaw(alpha, beta, problem)) return true;
+    error = atLine(line, problem.text());
     return false;
 }
 

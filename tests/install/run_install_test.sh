@@ -13,13 +13,6 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 bash "$source/tests/install/consume_prefix.sh" "$prefix" "$source"
 bash "$source/tests/install/readme_examples.sh" "$prefix" "$source"
 
-if /usr/bin/python3 -c "import numpy, venv" 2>/dev/null; then
-    echo "-- tools/install-python.sh into a virtual environment"
-    /usr/bin/python3 -m venv --system-site-packages "$work/venv"
-    LORVANE_PYTHON_BUILD_DIR="$work/python-build" bash "$source/tools/install-python.sh" "$work/venv/bin/python"
-    "$work/venv/bin/python" -c "
-import lorvane
-assert lorvane.backend == 'ufunc' and lorvane.library_path.startswith('$work/venv'), lorvane.library_path
-print(lorvane.NIG_Call_BS_style(100.0, 100.0, 1.0, 0.03, 15.0, -5.0, 0.5, 0.18, 5.0))"
-fi
+# The Python package by pip (and tools/install-python.sh) is checked by
+# tests/python_install/check_pip_install.sh.
 echo "install test passed"

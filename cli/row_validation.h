@@ -1,0 +1,43 @@
+// Whether the numbers of a row describe an option that can exist, so that a
+// command refuses an impossible row instead of computing a plausible number
+// from it. Each check names the column at fault and says why in words a
+// user can act on; "column: why" is the message.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace lorvane::tools {
+
+struct RowProblem {
+    std::string column;
+    std::string why;
+
+    std::string text() const { return column + ": " + why; }
+};
+
+// One value: finite; finite and above zero; finite and not below zero.
+bool checkFinite(const char* column, double value, RowProblem& problem);
+bool checkPositive(const char* column, double value, RowProblem& problem);
+bool checkNonNegative(const char* column, double value, RowProblem& problem);
+
+// A normal inverse Gaussian law: alpha, beta finite, alpha > |beta| and
+// delta > 0 (mu is checked on its own, where the command reads one).
+bool checkLaw(double alpha, double beta, double delta, RowProblem& problem);
+
+// A law under which e^X has a mean, as a call price needs: alpha > |beta + 1|.
+bool checkPriceableLaw(double alpha, double beta, RowProblem& problem);
+
+// A row of the book pricer, in the order of optionColumns (S, K, T, r,
+// alpha, beta, delta, mu, upper); mu and upper are checked only where the
+// row gives them (muGiven, upperGiven), the others being worked out.
+// A given upper must be finite and above ln(K/S), or the price integral
+// would be empty or reversed.
+bool checkOptionRow(const std::array<double, 9>& values, bool muGiven, bool upperGiven,
+                    RowProblem& problem);
+
+// A put's given lower limit: finite and below ln(K/S), or the put's price
+// integral would be empty or reversed.
+bool checkPutLower(double S, double K, double lower, RowProblem& problem);
+
+}  // namespace lorvane::tools
