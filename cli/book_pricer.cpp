@@ -76,7 +76,7 @@ private:
 
 struct InputCache {
     Memo<4> mu;
-    Memo<6> upper;
+    Memo<6> upper, lower;
 };
 
 struct Row {
@@ -101,7 +101,8 @@ void appendReason(std::string& out, const std::string& reason) {
 class Pricer {
 public:
     Pricer(const OptionLayout& layout, CallPrice call, const BookSettings& settings)
-        : layout_(layout), call_(call), tol_(settings.tol), skipInvalid_(settings.skipInvalid) {}
+        : layout_(layout), call_(call), tol_(settings.tol), skipInvalid_(settings.skipInvalid),
+          companion_(settings.companion) {}
 
     // Fills row.output (or row.error); fields and cache are the thread's own.
     void price(Row& row, std::vector<std::string>& fields, InputCache& cache) const {
@@ -116,34 +117,51 @@ public:
             return;
         }
         std::array<double, 9>& v = option.values;
+        const bool put = option.put;
         // Cells written in place of the row's own or appended: empty for a
         // skipped row, whose numbers describe no option.
-        std::string muCell, upperCell, priceCell, reasonCell;
+        std::string muCell, upperCell, lowerCell, priceCell, reasonCell;
         if (row.skipped) {
             appendReason(reasonCell, problem.text());
         } else {
+            // With a dividend yield the discounted price grows at r - q.
+            const double drift = v[3] - option.q;
             if (!option.muGiven) {
-                v[muColumn] = cache.mu.get({v[3], v[4], v[5], v[6]},
-                                           [&] { return martingale_mu(v[3], v[4], v[5], v[6]); });
+                v[muColumn] = cache.mu.get({drift, v[4], v[5], v[6]},
+                                           [&] { return martingale_mu(drift, v[4], v[5], v[6]); });
                 appendNumber(muCell, v[muColumn]);
             }
-            // At T = 0 the law is a point mass at 0 and the call is worth its
-            // intrinsic value: no integral, so no upper limit is worked out.
+            // At T = 0 the law is a point mass at 0 and the option is worth its
+            // intrinsic value: no integral, so no limit is worked out.
             const bool expired = v[2] == 0;
-            if (!option.upperGiven && !expired) {
-                v[upperColumn] = cache.upper.get({v[4], v[5], v[6], v[7], v[2], tol_}, [&] {
+            const std::array<double, 6> limitKey{v[4], v[5], v[6], v[7], v[2], tol_};
+            if (!put && !option.upperGiven && !expired) {
+                v[upperColumn] = cache.upper.get(limitKey, [&] {
                     return safe_upper(v[4], v[5], v[6], v[7], v[2], tol_);
                 });
                 appendNumber(upperCell, v[upperColumn]);
             }
-            const double price = expired ? (v[0] > v[1] ? v[0] - v[1] : 0.0)
-                                         : call_(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+            if (put && !option.lowerGiven && !expired) {
+                option.lower = cache.lower.get(limitKey, [&] {
+                    return companion_.lower(v[4], v[5], v[6], v[7], v[2], tol_);
+                });
+                appendNumber(lowerCell, option.lower);
+            }
+            double price;
+            if (expired)
+                price = put ? (v[1] > v[0] ? v[1] - v[0] : 0.0) : (v[0] > v[1] ? v[0] - v[1] : 0.0);
+            else if (layout_.needsCompanion())
+                price = (put ? companion_.put : companion_.call)(v[0], v[1], v[2], v[3], option.q, v[4], v[5], v[6],
+                                                                v[7], put ? option.lower : v[8]);
+            else
+                price = call_(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
             appendNumber(priceCell, price);
         }
 
         std::string& out = row.output;
         out.clear();
         const int muField = layout_.field[muColumn], upperField = layout_.field[upperColumn];
+        const int lowerField = layout_.lowerField;
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i) out += ',';
             const int f = static_cast<int>(i);
@@ -155,11 +173,14 @@ public:
                 out += muCell;
             else if (f == upperField && !option.upperGiven)
                 out += upperCell;
+            else if (f == lowerField && put && !option.lowerGiven)
+                out += lowerCell;
             else
                 out += fields[i];
         }
         if (muField < 0) out += ',' + muCell;
         if (upperField < 0) out += ',' + upperCell;
+        if (layout_.typeField >= 0 && lowerField < 0) out += ',' + lowerCell;
         if (layout_.priceField < 0) out += ',' + priceCell;
         if (skipInvalid_ && layout_.reasonField < 0) out += ',' + reasonCell;
         out += '\n';
@@ -170,6 +191,7 @@ private:
     CallPrice call_;
     double tol_;
     bool skipInvalid_;
+    CompanionPricing companion_;
 };
 
 class Progress {
@@ -205,7 +227,7 @@ bool skipToHeader(std::FILE* in, std::string& line, long& lineNumber, bool& byte
 
 }  // namespace
 
-bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool skipInvalid) {
+bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool skipInvalid, bool* needsCompanion) {
     std::string line;
     long lineNumber = 0;
     OptionLayout layout;
@@ -240,6 +262,7 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool s
         readOptionHeader("", lineNumber + 1, layout, error);
         return false;
     }
+    if (needsCompanion) *needsCompanion = layout.needsCompanion();
     if (spool && (std::fflush(spool) != 0 || std::ferror(spool))) {
         error = {"cannot keep a copy of the input to read it twice"};
         return false;
@@ -263,8 +286,14 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
     std::string header = (byteOrderMarked ? byteOrderMark : "") + line;
     if (layout.field[muColumn] < 0) header += ",mu";
     if (layout.field[upperColumn] < 0) header += ",upper";
+    if (layout.typeField >= 0 && layout.lowerField < 0) header += ",lower";
     if (layout.priceField < 0) header += ",price";
     if (settings.skipInvalid && layout.reasonField < 0) header += ",reason";
+    const CompanionPricing& companion = settings.companion;
+    if (layout.needsCompanion() && !(companion.call && companion.put && companion.lower)) {
+        error = {"a book with a q or type column is priced with the companion library, which is not loaded"};
+        return false;
+    }
     header += '\n';
     std::fputs(header.c_str(), out);
 

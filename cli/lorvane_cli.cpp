@@ -23,6 +23,8 @@
 
 #include "book_pricer.h"
 #include "cli/cli_error.h"
+#include "cli/commands/commands.h"
+#include "cli/commands/companion_library.h"
 #include "cli/output_file.h"
 #include "cli/csv.h"
 #include "lorvane.h"
@@ -43,10 +45,15 @@ const std::string priceUsage =
     "order among other columns, and writes every row back in its order with a\n"
     "price column (a price column present is replaced). Missing or empty mu and\n"
     "upper are worked out per row (martingale_mu, safe_upper with TOL, default\n"
-    "1e-12). A row with T = 0 is priced at max(S - K, 0).\n"
+    "1e-12). A row with T = 0 is priced at its intrinsic value, max(S - K, 0).\n"
+    "A book may also name q (dividend yield) and type (call or put): it is then\n"
+    "priced by the companion library, mu is the drift for r - q, and a put's limit\n"
+    "is lower (worked out as upper is, where absent or empty, and written in a\n"
+    "lower column); a put with T = 0 is priced at max(K - S, 0).\n"
     "A row that describes no option (S or K not above 0, T below 0, delta not\n"
-    "above 0, alpha not above |beta| or |beta + 1|, a value not finite, upper not\n"
-    "above ln(K/S)) stops the run with status 2 and 'line N: column: why' before\n"
+    "above 0, alpha not above |beta| or |beta + 1|, a value not finite, a call's\n"
+    "upper not above ln(K/S), a put's lower not below it, a type other than call\n"
+    "or put) stops the run with status 2 and 'line N: column: why' before\n"
     "anything is written; --skip-invalid writes it with an empty price and the\n"
     "reason in a reason column, and counts such rows on stderr.\n"
     "  --threads N     price on N threads (default: every core)\n"
@@ -85,6 +92,7 @@ std::string makeUsageText() {
         "The module is taken from $LORVANE_LIBRARY, else from beside this program,\n"
         "else from the installation's library directory, else from the system's\n"
         "library path.\n";
+    text += lorvane::tools::companionUsage;
     return text;
 }
 
@@ -167,7 +175,9 @@ bool priceTable(const std::string& source, const std::string& target, lorvane::t
         }
     }
     long rows = 0;
-    if (!lorvane::tools::checkBook(in, spool.get(), rows, error, settings.skipInvalid)) return false;
+    bool needsCompanion = false;
+    if (!lorvane::tools::checkBook(in, spool.get(), rows, error, settings.skipInvalid, &needsCompanion))
+        return false;
     std::FILE* again = spool ? spool.get() : in;
     std::rewind(again);
 
@@ -175,6 +185,16 @@ bool priceTable(const std::string& source, const std::string& target, lorvane::t
     if (!openModule(module, error)) return false;
     const auto call = reinterpret_cast<lorvane::tools::CallPrice>(bindExport(module, "NIG_Call_BS_style", error));
     if (!call) return false;
+    // Puts and dividend yields (a q or type column) come from the companion.
+    lorvane::tools::Companion companion;
+    if (needsCompanion) {
+        if (!companion.open(error)) return false;
+        auto& c = settings.companion;
+        c.call = companion.bind<lorvane::tools::OptionPrice>("lorvane_nig_call", error);
+        c.put = c.call ? companion.bind<lorvane::tools::OptionPrice>("lorvane_nig_put", error) : nullptr;
+        c.lower = c.put ? companion.bind<lorvane::tools::SafeLimit>("lorvane_safe_lower", error) : nullptr;
+        if (!c.lower) return false;
+    }
     settings.progress = isatty(fileno(stderr)) != 0;
     lorvane::tools::OutputFile output;
     std::string why;
@@ -293,17 +313,20 @@ std::string countText(const NumericCommand& c) {
 
 bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
-// The usage of one command: price's section, or a function's line.
+// The usage of one command: price's section, or a function's or companion
+// command's line.
 bool printCommandHelp(const std::string& command) {
     if (command == "price") {
         std::printf("usage: lorvane price [--threads N] [--tol TOL] [--skip-invalid] [-o OUT.csv] FILE.csv\n\n%s",
                     priceUsage.c_str());
         return true;
     }
-    for (const NumericCommand& c : numericCommands()) {
-        if (command != c.name) continue;
+    std::vector<std::string> names = {"cdf", "sf", "ppf", "fit", "greeks", "iv", "calibrate"};
+    for (const NumericCommand& c : numericCommands()) names.push_back(c.name);
+    for (const std::string& name : names) {
+        if (command != name) continue;
         // The command's own line of the usage text.
-        const std::size_t at = usageText.find("\n  " + c.name + " ");
+        const std::size_t at = usageText.find("\n  " + name + " ");
         if (at == std::string::npos) return false;
         std::size_t end = usageText.find('\n', at + 1);
         // A description set on the next line belongs to it too, as do the
@@ -319,6 +342,13 @@ bool runCommand(const std::string& command, const std::vector<std::string>& args
     for (const std::string& arg : args)
         if (isHelp(arg) && printCommandHelp(command)) return true;
     if (command == "price") return runPrice(args, error);
+    // The companion's commands (cli/commands/).
+    if (command == "cdf" || command == "sf" || command == "ppf")
+        return lorvane::tools::runDistributionValue(command, args, error);
+    if (command == "fit") return lorvane::tools::runFit(args, error);
+    if (command == "greeks") return lorvane::tools::runGreeks(args, error);
+    if (command == "iv") return lorvane::tools::runImpliedVol(args, error);
+    if (command == "calibrate") return lorvane::tools::runCalibrate(args, error);
     for (const NumericCommand& c : numericCommands()) {
         if (command != c.name) continue;
         if (args.size() < c.fewest || args.size() > c.most) {

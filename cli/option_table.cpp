@@ -44,7 +44,12 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
     bool anyOption = false;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string name = fieldText(fields[i]);
-        int* slot = sameName(name, "price") ? &layout.priceField : sameName(name, "reason") ? &layout.reasonField : nullptr;
+        int* slot = sameName(name, "price")    ? &layout.priceField
+                    : sameName(name, "reason") ? &layout.reasonField
+                    : sameName(name, "q")      ? &layout.qField
+                    : sameName(name, "type")   ? &layout.typeField
+                    : sameName(name, "lower")  ? &layout.lowerField
+                                               : nullptr;
         const char* canonical = name.c_str();
         for (size_t c = 0; c < optionColumns.size(); ++c)
             if (sameName(name, optionColumns[c])) slot = &layout.field[c], canonical = optionColumns[c];
@@ -54,7 +59,8 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
             return false;
         }
         *slot = static_cast<int>(i);
-        anyOption = anyOption || (slot != &layout.priceField && slot != &layout.reasonField);
+        anyOption = anyOption || (slot != &layout.priceField && slot != &layout.reasonField &&
+                                  slot != &layout.qField && slot != &layout.typeField && slot != &layout.lowerField);
     }
     // A line naming none of the columns is not a header at all.
     if (!anyOption) {
@@ -68,6 +74,48 @@ bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& la
     }
     return true;
 }
+
+namespace {
+
+// Reads type, q and lower of a row (type first: a call's lower cell is not read).
+bool readOptionExtras(const std::vector<std::string>& fields, const OptionLayout& layout, OptionRow& row,
+                      RowProblem& problem) {
+    row.q = 0.0;
+    row.put = false;
+    row.lowerGiven = false;
+    if (layout.typeField >= 0) {
+        const std::string written = fieldText(fields[static_cast<size_t>(layout.typeField)]);
+        if (sameName(written, "call") || sameName(written, "c")) {
+            row.put = false;
+        } else if (sameName(written, "put") || sameName(written, "p")) {
+            row.put = true;
+        } else {
+            problem = {"type", "must be call or put; got '" + written + "'"};
+            return false;
+        }
+    }
+    if (layout.qField >= 0) {
+        const std::string text = fieldText(fields[static_cast<size_t>(layout.qField)]);
+        if (!parseNumber(text, row.q)) {
+            problem = {"q", "not a number: '" + text + "'"};
+            return false;
+        }
+        if (!checkFinite("q", row.q, problem)) return false;
+    }
+    if (layout.lowerField >= 0 && row.put) {
+        const std::string text = fieldText(fields[static_cast<size_t>(layout.lowerField)]);
+        if (!text.empty()) {
+            if (!parseNumber(text, row.lower)) {
+                problem = {"lower", "not a number: '" + text + "'"};
+                return false;
+            }
+            row.lowerGiven = true;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 RowStatus readOptionRow(const std::vector<std::string>& fields, long lineNumber, const OptionLayout& layout,
                         OptionRow& row, RowProblem& problem, Error& error) {
@@ -93,8 +141,16 @@ RowStatus readOptionRow(const std::vector<std::string>& fields, long lineNumber,
             }
         }
     }
-    return checkOptionRow(row.values, row.muGiven, row.upperGiven, problem) ? RowStatus::valid
-                                                                             : RowStatus::impossible;
+    if (!readOptionExtras(fields, layout, row, problem)) return RowStatus::impossible;
+    if (!row.put)
+        return checkOptionRow(row.values, row.muGiven, row.upperGiven, problem) ? RowStatus::valid
+                                                                                 : RowStatus::impossible;
+    // A put integrates from its lower limit up to ln(K/S): a given upper
+    // plays no part, a given lower must lie below ln(K/S).
+    if (!checkOptionRow(row.values, row.muGiven, false, problem)) return RowStatus::impossible;
+    return !row.lowerGiven || checkPutLower(row.values[0], row.values[1], row.lower, problem)
+               ? RowStatus::valid
+               : RowStatus::impossible;
 }
 
 Error rowError(long lineNumber, const RowProblem& problem) { return at(lineNumber, problem.text()); }

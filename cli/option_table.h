@@ -8,6 +8,11 @@
 // row was skipped. Every further non-blank line has as many fields as the
 // header; fields are read as cli/csv.h reads them, and an empty mu or upper
 // cell is worked out for its row.
+//
+// A book may also name q (dividend yield, 0 where absent), type (call or
+// put; calls where absent) and lower (a put's lower limit): such a book is
+// priced by the companion library, with mu the drift for r - q, and an empty
+// lower cell of a put is worked out as upper is for a call.
 #pragma once
 
 #include <array>
@@ -32,6 +37,11 @@ struct OptionLayout {
     std::array<int, 9> field{};
     int priceField = -1;   // an existing price column, or -1
     int reasonField = -1;  // an existing reason column, or -1
+    // The optional columns of puts and dividend yields, or -1.
+    int qField = -1, typeField = -1, lowerField = -1;
+
+    // A book with a q or type column is priced by the companion library.
+    bool needsCompanion() const { return qField >= 0 || typeField >= 0; }
 };
 
 // The nine values of a row, and whether the row gives mu and upper (an
@@ -40,6 +50,12 @@ struct OptionRow {
     std::array<double, 9> values{};
     bool muGiven = false;
     bool upperGiven = false;
+    // In a book with q, type or lower columns: the dividend yield, whether
+    // the row is a put, and a put's lower limit when its cell gives one.
+    double q = 0.0;
+    bool put = false;
+    double lower = 0.0;
+    bool lowerGiven = false;
 };
 
 // The UTF-8 byte-order mark some programs put before the first line.

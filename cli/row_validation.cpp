@@ -66,4 +66,13 @@ bool checkOptionRow(const std::array<double, 9>& v, bool muGiven, bool upperGive
                     " (the price integral would be empty or reversed)");
 }
 
+bool checkPutLower(double S, double K, double lower, RowProblem& problem) {
+    if (!checkFinite("lower", lower, problem)) return false;
+    const double strikeLog = std::log(K / S);
+    if (lower < strikeLog) return true;
+    return fail(problem, "lower",
+                "must lie below ln(K/S) = " + formatNumber(strikeLog) + "; got " + formatNumber(lower) +
+                    " (the price integral would be empty or reversed)");
+}
+
 }  // namespace lorvane::tools

@@ -36,4 +36,8 @@ bool checkPriceableLaw(double alpha, double beta, RowProblem& problem);
 bool checkOptionRow(const std::array<double, 9>& values, bool muGiven, bool upperGiven,
                     RowProblem& problem);
 
+// A put's given lower limit: finite and below ln(K/S), or the put's price
+// integral would be empty or reversed.
+bool checkPutLower(double S, double K, double lower, RowProblem& problem);
+
 }  // namespace lorvane::tools

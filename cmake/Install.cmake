@@ -3,7 +3,9 @@
 # Windows: one flat folder for a spreadsheet or C user, the content of the
 # release zip: lorvane.dll, its import library, lorvane.h, lorvane.def (the
 # export table: names, ordinals and, for 32-bit, the __stdcall argument
-# sizes), the VBA module lorvane.bas, README.txt and the licence LICENSE.txt.
+# sizes), the VBA module lorvane.bas, README.txt and the licence LICENSE.txt;
+# beside them the companion: lorvane_companion.dll, its import library, its
+# headers, lorvane_companion.def and the VBA module lorvane_companion.bas.
 #
 # Elsewhere, for C and C++ consumers: the shared and static libraries, the
 # header, a CMake package (find_package(lorvane CONFIG) giving lorvane::lorvane
@@ -19,8 +21,18 @@ if(WIN32)
     install(FILES ${LORVANE_EXPORT_FILES_DIR}/lorvane_x64.def DESTINATION . RENAME lorvane.def)
     set(LORVANE_WINDOWS_BITS 64)
   endif()
+  install(TARGETS lorvane_companion RUNTIME DESTINATION . ARCHIVE DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/include/lorvane_companion.h ${PROJECT_SOURCE_DIR}/include/lorvane_companion_api.h
+    ${PROJECT_SOURCE_DIR}/include/lorvane_inputs.h ${PROJECT_SOURCE_DIR}/include/lorvane_distribution.h
+    ${PROJECT_SOURCE_DIR}/include/lorvane_options.h DESTINATION .)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    install(FILES ${LORVANE_COMPANION_EXPORT_FILES_DIR}/lorvane_companion.def DESTINATION .)
+  else()
+    install(FILES ${LORVANE_COMPANION_EXPORT_FILES_DIR}/lorvane_companion_x64.def DESTINATION .
+            RENAME lorvane_companion.def)
+  endif()
   # Windows line ends: the VBA editor imports a module file line by line.
-  foreach(file lorvane.bas README.txt)
+  foreach(file lorvane.bas lorvane_companion.bas README.txt)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/${file} ${PROJECT_BINARY_DIR}/packaging/${file}
                    @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/${file} DESTINATION .)

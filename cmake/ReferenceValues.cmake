@@ -30,3 +30,32 @@ function(lorvane_use_reference_values target)
   target_include_directories(${target} PRIVATE ${directory})
   target_compile_definitions(${target} PRIVATE LORVANE_HAVE_REFERENCE_VALUES)
 endfunction()
+
+# The companion's functions on a table of arguments, as the native build's
+# liblorvane_companion.so (beside LORVANE_REFERENCE_LIBRARY) computes them.
+function(lorvane_use_companion_reference_values target)
+  if(NOT LORVANE_REFERENCE_LIBRARY)
+    return()
+  endif()
+  get_filename_component(directory ${LORVANE_REFERENCE_LIBRARY} DIRECTORY)
+  set(library ${directory}/liblorvane_companion.so)
+  if(NOT EXISTS "${library}")
+    message(FATAL_ERROR "${library} does not exist (build it with: cmake --preset library && "
+                        "cmake --build --preset library)")
+  endif()
+  set(directory ${PROJECT_BINARY_DIR}/reference)
+  set(header ${directory}/companion_reference.h)
+  set(generator ${PROJECT_SOURCE_DIR}/tests/windows/generate_companion_reference.py)
+  if(NOT TARGET lorvane_companion_reference_values)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_custom_command(OUTPUT ${header}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
+      COMMAND ${Python3_EXECUTABLE} ${generator} ${library} ${header}
+      DEPENDS ${generator} ${library}
+      COMMENT "Companion reference values from ${library}")
+    add_custom_target(lorvane_companion_reference_values DEPENDS ${header})
+  endif()
+  add_dependencies(${target} lorvane_companion_reference_values)
+  target_include_directories(${target} PRIVATE ${directory})
+  target_compile_definitions(${target} PRIVATE LORVANE_HAVE_COMPANION_REFERENCE)
+endfunction()

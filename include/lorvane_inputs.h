@@ -7,7 +7,9 @@
  * pkg-config lorvane-companion), and the static library keeps them too; the
  * shared module exports exactly the five functions of lorvane.h. Like those,
  * they are pure: doubles in, one double out, no state, no allocation, no
- * I/O; out-of-domain input gives NaN.
+ * I/O; out-of-domain input gives NaN. On 32-bit x86 they use the module's
+ * __stdcall convention (LORVANE_CALL), so a spreadsheet declares them as it
+ * declares the module's five.
  */
 #ifndef LORVANE_INPUTS_H
 #define LORVANE_INPUTS_H
@@ -26,7 +28,7 @@ extern "C" {
  * the log-return per unit time follows NIG(alpha, beta, delta, mu):
  *   mu = r - delta (sqrt(alpha^2 - beta^2) - sqrt(alpha^2 - (beta + 1)^2)).
  * NaN unless alpha >= |beta| and alpha >= |beta + 1|. */
-LORVANE_COMPANION_API double lorvane_martingale_mu(double r, double alpha, double beta, double delta);
+LORVANE_COMPANION_API double LORVANE_CALL lorvane_martingale_mu(double r, double alpha, double beta, double delta);
 
 /* The smallest upper limit beyond which both the horizon law
  * NIG(alpha, beta, delta T, mu T) and its tilted law (beta + 1) leave a mass
@@ -37,8 +39,8 @@ LORVANE_COMPANION_API double lorvane_martingale_mu(double r, double alpha, doubl
  * about 1e-3); nearer the body of the law, about a hundred times more.
  * NaN unless alpha > |beta|, alpha > |beta + 1|, delta T > 0, all finite,
  * and 0 < tol < 1. */
-LORVANE_COMPANION_API double lorvane_safe_upper(double alpha, double beta, double delta, double mu, double T,
-                          double tol);
+LORVANE_COMPANION_API double LORVANE_CALL lorvane_safe_upper(double alpha, double beta, double delta,
+                                                            double mu, double T, double tol);
 
 #ifdef __cplusplus
 }

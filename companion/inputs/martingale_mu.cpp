@@ -23,6 +23,6 @@ double martingale_mu(double r, double alpha, double beta, double delta) noexcept
 
 }  // namespace lorvane
 
-extern "C" double lorvane_martingale_mu(double r, double alpha, double beta, double delta) {
+extern "C" double LORVANE_CALL lorvane_martingale_mu(double r, double alpha, double beta, double delta) {
     return lorvane::martingale_mu(r, alpha, beta, delta);
 }

@@ -198,7 +198,7 @@ double safe_upper(double alpha, double beta, double delta, double mu, double T,
 
 }  // namespace lorvane
 
-extern "C" double lorvane_safe_upper(double alpha, double beta, double delta, double mu, double T,
-                                     double tol) {
+extern "C" double LORVANE_CALL lorvane_safe_upper(double alpha, double beta, double delta, double mu, double T,
+                                                  double tol) {
     return lorvane::safe_upper(alpha, beta, delta, mu, T, tol);
 }
