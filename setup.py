@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Builds the extensions lorvane._ufuncs and lorvane._companion with the
 library's own CMake build.
 

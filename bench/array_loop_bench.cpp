@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The C loops that the ufuncs are measured against (bench/python_ufuncs.py):
 // BesselK1 and NIG_Call_BS_style over 10^6 elements each, one thread, the
 // results stored into an array as a ufunc stores them. The counter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // BesselK1 against Boost.Math (double precision throughout: no promotion to
 // long double) and GSL, region by region. All three are called through
 // function pointers on the same input arrays in the same run; at the end a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Prices per second of the command line's book pricer (check pass and
 // pricing pass, as `lorvane price` runs them) on a 10^6-row book, at 1 and
 // 2 threads, output discarded. The book: S = 100, strikes 60 to 140,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Calibration of (alpha, beta, delta) to 90 quotes (6 maturities x 15
 // strikes, implied volatilities of a known law with about half a point of
 // noise), minimising squared implied-volatility errors, in one run:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // cdfN against the erfc form 0.5*erfc(-x/sqrt(2)) on the same inputs, both
 // called through function pointers so that neither is inlined into the loop.
 #include <benchmark/benchmark.h>

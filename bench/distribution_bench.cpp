@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG law as a distribution, per element, against one call price:
 //
 //   cdf, sf   at the quantiles 1e-6 ... 1 - 1e-6 of two laws (daily

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Speed of the NIG distribution functions and fit against one call price
 and against scipy.stats.norminvgauss, in one run:
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The worked-out inputs: martingale_mu and safe_upper per call, over the
 // laws of the reference table's cases (tol 1e-12), each against one price
 // of an at-the-money call under the same law in the same run. After the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG call price on the example options (examples/options.csv):
 //
 //   price   time of one NIG_Call_BS_style call;

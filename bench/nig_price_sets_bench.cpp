@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The call price on three sets of options, against the same price with each
 // mass walking the rule on its own (the baseline), and against GSL's
 // adaptive quadrature; pdfNIG against the textbook formula on Boost's K1.

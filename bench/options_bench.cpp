@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The options layer against its baselines and a peer, in one run:
 //
 //   put vs call       the put and the call of the same strikes (masses over

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """CPU time of one partition of examples/price_book_dask.py without mu and
 upper: the worked-out inputs once per distinct law and maturity (as the
 example does) against once per row, on the same frame, with a check that

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Speed of lorvane.nig against scipy.stats.norminvgauss in one run:
 
   per element   pdf, cdf, sf and ppf of a daily-returns law at points spread

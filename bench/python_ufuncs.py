@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Speed of the lorvane ufuncs against their references, on 10^6 elements:
 
   BesselK1      per element, against scipy.special.k1 (the peer a NumPy user

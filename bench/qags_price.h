@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The truncated NIG call price from GSL's adaptive Gauss-Kronrod quadrature
 // with extrapolation (gsl_integration_qags) of pdfNIG, relative tolerance
 // 1e-12: the general-purpose peer the price is timed against.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Timing a one-argument function over a fixed array of inputs.
 //
 // The function is called through a volatile function pointer so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The slowest call price: searches the inputs of NIG_Call_BS_style for the
 // ones that take longest, then times the price at the slowest found next to a
 // typical one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Pricing a book of options read from CSV: every row, in its input order,
 // on several threads, in a fixed amount of memory however long the book.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the tool reports when it cannot do what it was asked: a message,
 // printed as "lorvane: <message>" on standard error, and the exit status.
 #pragma once

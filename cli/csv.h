@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading CSV text: one splitter and one number reader for the command-line
 // tool, the tests and the benchmarks.
 //

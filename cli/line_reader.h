@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading a text stream line by line, with a buffer that is reused, so that
 // a file of any size is read in the memory of its longest line.
 #pragma once

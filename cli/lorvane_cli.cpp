@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lorvane: evaluate the module's functions and price options from a terminal.
 //
 // The module is loaded at run time and its functions bound by name, as a

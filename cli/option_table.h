@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The CSV layout of a book of European call options.
 //
 // The first non-blank line is the header (a UTF-8 byte-order mark before it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // An output file that appears whole or not at all: written to a temporary
 // file in the same folder (so that the rename stays on one file system) and
 // renamed over the target only when the writer says it succeeded. A run

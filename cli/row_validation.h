@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Whether the numbers of a row describe an option that can exist, so that a
 // command refuses an impossible row instead of computing a plausible number
 // from it. Each check names the column at fault and says why in words a

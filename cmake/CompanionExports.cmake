@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The companion library's C API as its public headers declare it, read at
 # configure time, and the Windows export files written from it:
 #

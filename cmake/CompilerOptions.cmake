@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Numerics and warnings.
 #
 # Results must be IEEE double with round-to-nearest in the order the source

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The module's export list (module/exports.inc) as the linkers and the
 # Python package read it. Reading the list here, at configure time, keeps the
 # generated files in step with it: an edit of the list configures again.
@@ -96,7 +97,8 @@ EXPORTS
 endfunction()
 
 function(lorvane_write_python_exports file)
-  set(py "\"\"\"The functions the lorvane module exports, as module/exports.inc lists them:
+  set(py "# SPDX-License-Identifier: BSD-3-Clause
+\"\"\"The functions the lorvane module exports, as module/exports.inc lists them:
 (name, ordinal, arity, arguments, description). Written from that list by
 cmake -DPYTHON_OUTPUT=python/lorvane/_exports.py -P cmake/ExportList.cmake;
 the test suite checks that it is up to date.\"\"\"

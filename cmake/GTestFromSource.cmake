@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # GoogleTest built from the distribution's sources (Debian libgtest-dev puts
 # them in /usr/src/googletest) for a target the installed, host-built
 # libraries do not serve, such as 32-bit x86. Provides the same targets as

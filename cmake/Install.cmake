@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Installation.
 #
 # Windows: one flat folder for a spreadsheet or C user, the content of the

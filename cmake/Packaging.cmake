@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Release archives, built with cpack from an installed tree (cmake/Install.cmake):
 #
 #   Windows (the win32 and win64 builds)  lorvane-<version>-win32.zip, -win64.zip

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The benchmarks and the accuracy scanner compare the library with peers
 # (GSL, Boost.Math) and time it with Google Benchmark. Without them the
 # library, the tests and the tool still build; what needs them is skipped

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Expected results for the tests of the cross builds: the five functions on a
 # table of arguments as the native x86-64 build computes them. Point
 # LORVANE_REFERENCE_LIBRARY at that build's liblorvane.so (tools/ci/cross.sh

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Instrumented builds: sanitizers over every target, and the fuzz targets.
 #
 #   LORVANE_SANITIZE=address  AddressSanitizer with UndefinedBehaviorSanitizer

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Where the C math library evaluates exp, log and hypot on the x87 unit (32-bit x86
 # Linux and Windows, and MinGW-w64 on x86-64), the library runs its calls to
 # them at extended precision whatever the calling thread's precision control

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # 32-bit x86 Linux with the host compiler in -m32 mode (Debian g++-multilib).
 # This kernel may not run 32-bit programs, so tests run under the user-mode
 # emulator qemu-i386-static.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # 64-bit Windows (x86-64) with the MinGW-w64 cross compiler, POSIX thread
 # model. Programs built for tests run under the 64-bit Wine loader.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The version string, from the project's version at build time.
 #include "lorvane_companion.h"
 

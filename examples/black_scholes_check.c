@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * NIG prices next to Black-Scholes prices in the normal limit.
  *

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Calibrate the NIG law to a chain of option quotes and show its smile.
 
 Reads a CSV chain with the columns T (years), K, type (call/put), vol

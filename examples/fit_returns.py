@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Fit the NIG law to a return series and see why it was chosen.
 
 Reads a CSV file (lines starting with # are comments) and takes one column:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Price a book of European call options on a Dask cluster.
 
 The book is a folder of CSV partitions (INPUT/*.csv), each with a header

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Price examples/options.csv with the Python binding, and plot call prices
 against strike for two maturities of one NIG law.
 

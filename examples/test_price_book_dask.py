@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """examples/price_book_dask.py on a LocalCluster of two workers, over a small
 book in three partitions with an id and a quoted note column and without mu
 and upper: every priced partition has the rows as given and the values of

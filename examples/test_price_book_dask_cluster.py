@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """examples/price_book_dask.py against a scheduler and workers started as
 separate processes on 127.0.0.1, as a user starts them by hand: the priced
 book equals `lorvane price` (LORVANE_CLI) bit for bit; a bad cell stops the

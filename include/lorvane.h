@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * lorvane: European call prices under the normal inverse Gaussian law, and
  * the special functions they rest on.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * lorvane companion: what users do with the NIG law beyond the module's five
  * functions. Link it with `pkg-config --libs lorvane-companion`, or the CMake

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * How the companion library's functions are declared: exported from
  * liblorvane_companion.so / lorvane_companion.dll, and, on 32-bit x86, in

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * The NIG law NIG(alpha, beta, delta, mu) as a distribution: density,
  * distribution function, quantiles, moments, value-at-risk and expected

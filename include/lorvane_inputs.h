@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * lorvane inputs: the arguments of NIG_Call_BS_style that a caller would
  * otherwise work out by hand, the martingale drift mu and a safe upper limit

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * European options under the NIG law beyond the module's call: calls and
  * puts with a continuous dividend yield, Greeks and the sensitivities to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Windows entry point.
 //
 // The library itself has nothing to set up or release, so every

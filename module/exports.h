@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The module's exports (module/exports.inc) as a C++ table, and the function
 // type of an export of a given arity, for code that binds them by name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Loads the lorvane module at run time and binds its exports by name, the
 // way a host program does, so that callers exercise the real module boundary.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The double-exponential (tanh-sinh) rule on a finite interval.
 //
 // The substitution x = c + w/2 tanh((pi/2) sinh tau), c the centre and w the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A set of the functions (laws) that one quadrature walk integrates
 // together, by index from 0: those wanted at a node, still walking, checked
 // or asked to stop.

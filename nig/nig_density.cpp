@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported density and kernel.
 //
 // Both are evaluated by the formulas of nig/nig_kernel.h, from separate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The normal inverse Gaussian density and its x-dependent kernel.
 //
 // For the law (alpha, beta, delta, mu), with d = x - mu, q = sqrt(d^2 + delta^2)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What an NIG law (alpha, beta, delta, mu) gives, each quantity worked out
 // once: the domain test, gamma = sqrt(alpha^2 - beta^2) in the forms the
 // library uses, the mean's offset from mu, the standard deviation and the

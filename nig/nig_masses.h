@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The masses of NIG laws that differ only in beta, over the same interval,
 // in one walk of the double-exponential rule.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Where the NIG law's peak lies and how narrow it is, against the nodes of the
 // double-exponential rule.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The mass that the NIG law (alpha, beta, delta, mu) gives to [lower, upper].
 // Internal to the library: the call price and the tests use it, the module
 // does not export it.

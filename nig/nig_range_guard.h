@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Advance tests that vouch, from the arguments alone and before anything is
 // evaluated, that every factor and partial product of the plain NIG kernel
 // or density (nig/nig_kernel.h) will be a normal double. They are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG kernel and density with their exponents combined.
 //
 // The plain forms multiply K1(alpha q), exp(beta x) and exp(delta gamma -

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Read by cpack once per generator (CPACK_PROJECT_CONFIG_FILE): the .tar.gz
 # takes the installed tree as one archive with the licence as
 # share/doc/lorvane/LICENSE and a README.txt at its top; each .deb takes one group of components, with

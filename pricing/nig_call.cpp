@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "pricing/nig_call.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // European call price when the log-return over the horizon T follows the NIG
 // law (alpha, beta, delta T, mu T).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported K1: the inline evaluator behind the library's C boundary.
 #include "special/bessel_k1.h"
 

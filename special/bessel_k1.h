@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Modified Bessel function of the second kind of order one, K1(x), x > 0.
 //
 // The positive axis is cut into four regions; in each, K1 is a fixed-degree

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exponentially scaled Bessel function K1(x) e^x, x > 0.
 //
 // For large x, K1(x) falls like e^-x and leaves the double range near 742

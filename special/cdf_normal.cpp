@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Standard normal distribution function Phi(x).
 //
 // The one-sided tail Phi(-|x|) comes from a fixed rational form

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The C math library's exp, log and hypot (and, for the companion's
 // Black-Scholes functions, erfc), called so that their results depend only
 // on their arguments. The library calls these through libm::exp, libm::log,

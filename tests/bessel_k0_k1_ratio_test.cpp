@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // K0(z) / K1(z), the ratio behind the fit's derivatives and the quantiles'
 // starting points, against mpmath at 40 digits
 // (tests/data/bessel_k0_k1_ratio_reference.csv, from

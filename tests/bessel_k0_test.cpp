@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // K0 and K0/K1 of the Greeks' scores against mpmath
-// (tests/data/bessel_k0_reference.csv, from tools/gen_options_reference.py).
+// (tests/data/bessel_k0_reference.csv, from tools/gen/gen_options_reference.py).
 #include <gtest/gtest.h>
 
 #include <cfloat>

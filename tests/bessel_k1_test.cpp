@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // K1 against mpmath, the routing at every boundary, and the edges of the domain.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Calibration of (alpha, beta, delta) to a chain: recovery of a known law
 // from its own quotes from every start, one optimum from different starts on
 // noisy quotes, weights, and quotes that stop the fit named by their index.

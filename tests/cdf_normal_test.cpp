@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The standard normal distribution function against mpmath, and its edges.
 #include <gtest/gtest.h>
 

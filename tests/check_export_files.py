@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The files the build generates from the export list (module/exports.inc)
 against the lists the independent contract checkers keep written out: the
 binary check of the DLL (tests/binary/check_dll_contract.py: ordinals, names,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The book pricer's refusal of impossible rows, the rows it accepts beyond
 // the plain layout (expired options, empty mu and upper cells, a byte-order
 // mark, header names in any case), its output file and the tool's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Pricing books with the command-line tool: threads, column layouts, the
 // worked-out mu and upper, and input from a pipe.
 #include <gtest/gtest.h>

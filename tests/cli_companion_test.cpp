@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The command-line tool's commands on the companion library: the numbers
 // they write are the library's (read back to the bit), implied volatilities
 // recover the volatility of an independently computed Black-Scholes price,

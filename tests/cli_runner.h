@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Running the command-line tool from a test: arguments, standard input,
 // and the status, standard output and standard error it leaves.
 #pragma once

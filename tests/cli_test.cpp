@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The command-line tool: evaluations, pricing a CSV file, and the error
 // path for bad input (one-line message plus usage on stderr, status 2).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every function is reentrant: many threads calling all five at once on the
 // same read-only argument tables get, bit for bit, what one thread gets. Run
 // under ThreadSanitizer by the tsan preset, which also reports any data race

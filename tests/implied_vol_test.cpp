@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Black-Scholes implied volatility and price against mpmath
-// (tests/data/implied_vol_reference.csv, from tools/gen_options_reference.py):
+// (tests/data/implied_vol_reference.csv, from tools/gen/gen_options_reference.py):
 // for a price rounded from sigma, |iv - sigma| <= 4 ulp(sigma) + ulp(price) /
 // vega, over |ln(F/K)| up to 10 standard deviations, sigma from 0.1 % to
 // 500 %, maturities from one day to 30 years, calls and puts; the prices the

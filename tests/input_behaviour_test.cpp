@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What each exported function returns for NaN, infinite, zero, negative and
 // out-of-domain arguments. The table below is the single source of the
 // input-behaviour table in docs/unusual_arguments.md: every row is checked on

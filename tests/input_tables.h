@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shared argument tables for the tests that compare results across threads
 // and across loads of the module: ordinary values from a fixed pseudo-random
 // sequence, plus the special values (NaN, infinities, zeros, subnormals,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The worked-out inputs: the martingale drift and the safe upper limit,
 // against mpmath references (tests/data/inputs_reference.csv, from
 // tools/gen/gen_inputs_reference.py), and their behaviour outside the domain.

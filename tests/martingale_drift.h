@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The martingale drift of an NIG law by its textbook formula,
 // r - delta (sqrt(alpha^2 - beta^2) - sqrt(alpha^2 - (beta + 1)^2)), for
 // tests that need a market mu without the library's own form.

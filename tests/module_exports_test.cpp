@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The shared module, loaded at run time by name, exports exactly the
 // functions of its export list (module/exports.inc) and nothing else.
 #include <gtest/gtest.h>

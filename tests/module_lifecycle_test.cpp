@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The module keeps no state across loads: loading, calling and unloading it
 // a thousand times gives the same results every time, equal to the
 // statically linked library's, and unloading really unloads it. Threads that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG density and kernel: high-precision reference values, the exact
 // identities they must satisfy, and behaviour outside the law's domain.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG law as a distribution: distribution and survival functions against
 // mpmath (tests/data/nig_distribution_reference.csv, from
 // tools/gen/gen_nig_distribution_reference.py), quantiles by round trip over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The maximum-likelihood fit: it recovers the law of large simulated
 // samples within their standard errors, reaches the same maximum from
 // several starts, reaches at least the log-likelihood of two independent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG mass of an interval by the double-exponential rule: accuracy on
 // laws whose mass is known, the pass logic (agreement, the cap, NaN), and the
 // exact symmetries of the rule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Densities, masses and prices whose separately formed factors leave the
 // double range: where every factor stays normal the results are bit for bit
 // those of the plain evaluation; where one does not, the results follow the

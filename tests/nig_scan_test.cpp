@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Call prices and their masses over a scan of market inputs: seven laws,
 // maturities from half a day to ten years, strikes from 30 % to 300 % of the
 // spot, upper limits from 3 to 30, against mpmath at 30 digits

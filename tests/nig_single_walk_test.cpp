@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The call price walks the rule once for both of its masses; each mass must
 // come out bit for bit as when it walks alone. A sweep over ordinary,
 // heavy-tailed, narrow (cut at the peak) and combined-exponent laws, with

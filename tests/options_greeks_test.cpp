@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Greeks and parameter sensitivities against central differences of the
 // same truncated formula by mpmath (tests/data/options_greeks_reference.csv,
-// from tools/gen_options_reference.py): within 1e-8 relative + 1e-12 S.
+// from tools/gen/gen_options_reference.py): within 1e-8 relative + 1e-12 S.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Calls and puts with a dividend yield: against mpmath on a market grid
-// (tests/data/options_price_reference.csv, from tools/gen_options_reference.py),
+// (tests/data/options_price_reference.csv, from tools/gen/gen_options_reference.py),
 // the call without dividends against the module's call bit for bit, the
 // worked-out inputs, parity within the tail mass, and the domain.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG European call: independent high-precision reference prices, the
 // limits it must reach (deep in the money, the normal law), the sign of the
 // price for a reversed interval, and NaN outside the law's domain.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading the committed high-precision reference tables in tests/data, and
 // checking a function against one.
 //

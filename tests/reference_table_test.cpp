@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The reference-table checker reports every row out of bounds, each by its
 // line and parameters, and skips comments and rows its bound leaves out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Comparing results of two builds of the library in units in the last place.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Results do not depend on the x87 precision control of the calling thread.
 //
 // On x86 a host thread may run the x87 unit at single, double or extended

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the module and the command-line tool, then prices the bundled
 # example options. Run from anywhere: bash tools/demo.sh
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Accuracy of the NIG distribution functions against the committed mpmath
 table (tests/data/nig_distribution_reference.csv), as the tables of
 docs/distribution.md: the worst relative error of cdf and sf (each relative

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the Debian packages the build, tests and benchmarks need, if any
 # is missing. Usage: tools/install-deps.sh [native|cross|all]
 set -euo pipefail

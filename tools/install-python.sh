@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the Python package lorvane, with its NumPy extension, into the
 # environment of a Python interpreter (default: python3 on PATH) with pip:
 #

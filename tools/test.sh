@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds everything and runs the whole test suite. Run from anywhere:
 # bash tools/test.sh
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lorvane calibrate CHAIN --spot S --rate r [--dividend q] [--target vol|price]:
 // the NIG law (alpha, beta, delta, with mu the martingale drift for r - q)
 // fitted to a chain of option quotes, and the fit report.

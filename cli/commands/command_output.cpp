@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "cli/commands/command_output.h"
 
 #include <cstdio>

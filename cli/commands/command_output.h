@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Where a command that writes a table sends it: standard output, or with
 // -o FILE a file that appears whole or not at all (cli/output_file.h).
 #pragma once

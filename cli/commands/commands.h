@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The commands of the companion library, one file each (cli/commands/):
 // each takes the arguments after its name and returns false with error set
 // when it cannot do what it was asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The companion library, loaded at run time as the tool loads the module:
 // from $LORVANE_COMPANION_LIBRARY, else beside the program, else from the
 // installation's library directory, else from the system's library path;

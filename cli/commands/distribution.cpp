@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lorvane cdf|sf|ppf: one value of the law's distribution function,
 // survival function or quantile, as the module's functions are evaluated.
 //   lorvane cdf X ALPHA BETA DELTA [MU]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lorvane fit FILE [--column NAME] [--prices]: the maximum-likelihood NIG
 // law of a column of log-returns (or of prices, turned into log-returns),
 // with its log-likelihood and the value-at-risk and expected shortfall at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lorvane greeks BOOK: the price and Greeks of every option of a book.
 //
 // The book names the columns S, K, T, r, alpha, beta, delta, and may name q

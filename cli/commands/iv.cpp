@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lorvane iv BOOK: the Black-Scholes implied volatility of every price of a
 // book.
 //

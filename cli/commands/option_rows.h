@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The option columns that greeks and iv read from a book: which are there,
 // and each row's values, checked so that a bad row is named by its line
 // before anything is computed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "cli/commands/table_input.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading the CSV inputs of the companion's commands (a book, a chain of
 // quotes, a series of returns) with the tool's CSV reader, and the numbers
 // of their rows with errors that name the line and the column.

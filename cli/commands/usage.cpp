@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The companion's commands in the tool's usage text.
 #include "cli/commands/commands.h"
 

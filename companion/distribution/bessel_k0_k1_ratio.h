@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The ratio K0(z) / K1(z) of modified Bessel functions of the second kind,
 // z > 0: the log-derivative of the NIG density (through
 // K1'(z) = -K0(z) - K1(z) / z) and the conditional moments of the law's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The density and its logarithm, both from the density's parts at the point
 // (nig_law_point.h): the combined exponent in double-double arithmetic, so
 // the density keeps its digits far out (it agrees with the module's pdfNIG

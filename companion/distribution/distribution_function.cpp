@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The distribution function and the survival function: each the mass of
 // one side of x, integrated from its own end (nig_tail.h).
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Double-double arithmetic: a value as the unevaluated sum hi + lo of two
 // doubles, |lo| <= ulp(hi) / 2, good to about 2^-104 of itself. Used where
 // one double would round away digits that an exponent then multiplies: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The maximum-likelihood fit of the NIG law to a sample.
 //
 // The sample is first standardised, y = (x - mean) / sd, so that the

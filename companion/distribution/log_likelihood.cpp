@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The log-likelihood of a sample under the law (nig_likelihood.h).
 #include <cmath>
 #include <limits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The law's moments in closed form, gamma = sqrt((alpha - beta)(alpha + beta)):
 //   mean      mu + delta beta / gamma
 //   variance  delta alpha^2 / gamma^3

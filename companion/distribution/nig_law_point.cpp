@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "companion/distribution/nig_law_point.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG law as the distribution functions see it, and its density at a
 // point in the parts that the tails and quantiles need.
 //

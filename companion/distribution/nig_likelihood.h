@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG log-likelihood of a sample with its gradient and Hessian in the
 // parameters (alpha, beta, delta, mu), and the conditional moments of the
 // law's mixing variable, for the maximum-likelihood fit.

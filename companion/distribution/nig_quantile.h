@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The quantile of the NIG law's upper tail: the x with P(X > x) = p.
 #pragma once
 

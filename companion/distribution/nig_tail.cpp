@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The upper tail from a point by the half-infinite double-exponential rule
 // (nig/quadrature/half_infinite.h), over the density relative to its value
 // at the start:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The mass of the NIG law on either side of a point, each side integrated
 // from its own end, so that a small mass keeps its relative accuracy down to
 // the bottom of the double range whichever side it lies on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The quantiles: ppf from the lower tail, isf from the upper, each solved on
 // the side where its probability is at most 1/2 (nig_quantile.h); the
 // lower tail's quantile is the mirrored law's upper one, negated. A p above

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Value-at-risk and expected shortfall of the lower tail at level p.
 //
 //   VaR_p = -q,  q = ppf(p);

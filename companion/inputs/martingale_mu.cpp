@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The martingale drift of the NIG law.
 //
 // E[e^X] = exp(mu + delta (gamma0 - gamma1)) per unit time, with

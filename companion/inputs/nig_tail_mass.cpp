@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The mass of an NIG law on [x, infinity).
 //
 // From the mean on, the tail is integrated by the half-infinite

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The mass an NIG law leaves beyond a point, for the search of a safe upper
 // limit of integration.
 #pragma once

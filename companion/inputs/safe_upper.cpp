@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The smallest upper limit of integration that leaves at most tol of the
 // horizon law and of its tilted law beyond it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The modified Bessel function of the second kind of order zero, K0(z), and
 // the ratio K0(z) / K1(z), z > 0: the derivatives of the NIG density in
 // alpha, delta and x involve K1'(z) = -K0(z) - K1(z) / z.
@@ -7,7 +8,7 @@
 //            H_k the harmonic numbers, I0 = sum (z^2/4)^k / (k!)^2; sixteen
 //            terms reach the last bit at z = 2;
 //   z > 2    K0(z) e^z sqrt(z) as a Chebyshev series in t = 2/z, two pieces
-//            (bessel_k0_tables.h, from tools/gen_bessel_k0_tables.py).
+//            (bessel_k0_tables.h, from tools/gen/gen_bessel_k0_tables.py).
 //
 // Relative error about 1e-15 (tests/bessel_k0_test.cpp, against mpmath).
 #pragma once

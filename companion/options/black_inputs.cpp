@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The normalisation of Black-Scholes prices.
 //
 // x = ln(S/K) + (r - q) T is formed as ln(m), m = S e^(-qT) / (K e^(-rT)),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Black-Scholes inputs in normalised form: x = ln(F/K) and the scale
 // D sqrt(F K) of the normalised price, F = S e^((r - q) T), D = e^(-rT).
 #pragma once

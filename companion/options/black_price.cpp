@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Black-Scholes price and vega through the normalised Black function: the
 // intrinsic value plus the discounted scale D sqrt(F K) times b(x, s) of
 // the part out of the money (both positive), so that a price far out of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Calibration of the NIG law (alpha, beta, delta) to a chain of quotes by
 // Levenberg-Marquardt (Eigen's port of MINPACK's lmder) on the analytic
 // Jacobian, from several starting points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The calibration's objective: for each quote the NIG law's price (and, for
 // the Jacobian, its sensitivities to alpha, beta and delta with mu following
 // the martingale condition), turned into a Black-Scholes implied volatility

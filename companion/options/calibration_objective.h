@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The residuals of a chain of quotes against an NIG law, and their Jacobian
 // in the calibration's parameters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Unevaluated sums hi + lo of two doubles (about 106 bits), for the few
 // quantities of the implied volatility that must be known beyond double
 // precision: ln(F/K) when ln(S/K) and (r - q) T nearly cancel, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Black-Scholes implied volatility by Jaeckel's "Let's be rational" (2015).
 //
 // The price is normalised (black_inputs.h) and reduced to a call out of the

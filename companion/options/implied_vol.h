@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The normalised implied volatility, for the calibration's residuals.
 #pragma once
 

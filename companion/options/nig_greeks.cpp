@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Greeks and parameter sensitivities of the truncated NIG call and put.
 //
 // With k = ln(K/S), S_q = S e^(-qT), K_r = K e^(-rT), the masses P1 (tilted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Calls and puts under the NIG law with a continuous dividend yield.
 //
 // With k = ln(K/S), the call is S e^(-qT) P1 - K e^(-rT) P2 over [k, upper]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Calls and puts under the NIG law with a dividend yield (internal entry,
 // which also reports the drift and limit it worked out).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The score integrals of NIG masses, in one walk of the double-exponential
 // rule over the nodes and pieces of the price's masses.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The derivatives of NIG masses in the law's parameters, as integrals of the
 // density times its score.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The normal distribution functions the Black-Scholes formulas need: the
 // scaled complementary error function erfcx(u) = e^(u^2) erfc(u), the
 // distribution function and its inverse.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The normalised Black function and its derivatives in s.
 //
 // With x = ln(F/K) and s = sigma sqrt(T), a call worth D sqrt(F K) b(x, s)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The arguments a caller may leave to the library, worked out, and the
 // domain every option function shares.
 #pragma once

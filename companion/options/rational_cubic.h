@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shape-preserving rational cubic interpolation (Delbourgo and Gregory,
 // 1985), as the implied volatility uses it for its initial guess: through
 // (x_l, y_l) and (x_r, y_r) with slopes d_l and d_r, the control parameter

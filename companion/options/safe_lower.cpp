@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The safe lower limit of integration, as the mirror image of the upper one.
 //
 // If X follows NIG(alpha, beta, delta, mu), -X follows NIG(alpha, -beta,

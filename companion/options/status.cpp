@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The status codes of the option functions in words, for messages.
 #include "lorvane_options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The double-exponential (exp-sinh) rule on a half-infinite interval.
 //
 // The substitution x = start + length * s, s = exp((pi/2) sinh t), maps the

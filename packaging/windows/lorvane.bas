@@ -1,4 +1,5 @@
 Attribute VB_Name = "lorvane"
+' SPDX-License-Identifier: BSD-3-Clause
 ' lorvane @PROJECT_VERSION@: European call prices under the normal inverse
 ' Gaussian (NIG) law, and the special functions they rest on.
 '

@@ -1,4 +1,5 @@
 Attribute VB_Name = "lorvane_companion"
+' SPDX-License-Identifier: BSD-3-Clause
 ' lorvane @PROJECT_VERSION@: the NIG law as a distribution (distribution
 ' function, quantiles, value-at-risk, expected shortfall) and options beyond
 ' the module's call (dividend yield, puts, Greeks, implied volatility), from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """lorvane: European call prices under the normal inverse Gaussian law.
 
 The five functions of the library under their own names and argument

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Type stub of the package lorvane: the public functions with their
 # parameters, for editors and type checkers.
 from types import ModuleType

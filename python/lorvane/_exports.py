@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The functions the lorvane module exports, as module/exports.inc lists them:
 (name, ordinal, arity, arguments, description). Written from that list by
 cmake -DPYTHON_OUTPUT=python/lorvane/_exports.py -P cmake/ExportList.cmake;

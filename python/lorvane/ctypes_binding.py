@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The ctypes binding: the five functions of a lorvane shared library loaded
 by path (lorvane.dll on Windows, liblorvane.so elsewhere).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The normal inverse Gaussian law as a frozen distribution, with the
 methods of a scipy.stats frozen distribution, the risk measures of its lower
 tail and a maximum-likelihood fit; the numbers are the companion library's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """European options under the NIG law: calls and puts with a dividend yield,
 Greeks and parameter sensitivities, Black-Scholes implied volatility, and
 calibration of the law to a chain of quotes.

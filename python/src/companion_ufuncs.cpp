@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lorvane._companion: the companion library's functions for Python.
 //
 // Every scalar function is a NumPy ufunc with exactly the C function's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lorvane._ufuncs: the library's functions as NumPy ufuncs.
 //
 // Each ufunc has one loop, all doubles in and one double out; NumPy casts

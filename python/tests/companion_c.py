@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The companion library's C functions through ctypes, one element at a
 time: the reference the ufuncs of lorvane._companion must match bit for bit.
 

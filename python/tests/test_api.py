@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The package as a user reads it: signatures, keyword calls, docstrings and
 their examples, the type stub, the public namespace and the version.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The ufuncs of lorvane._companion against the companion library's C
 functions called through ctypes, bit for bit, over samples that mix
 admissible arguments with out-of-domain ones, NaN and infinities; the kind

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """lorvane.nig: the frozen law against mpmath at 40 digits (a committed
 table, tools/gen/gen_nig_python_reference.py) over the body, far tails,
 heavy, narrow and skewed laws; against scipy.stats.norminvgauss where scipy

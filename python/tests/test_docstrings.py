@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The examples in the docstrings of lorvane.nig and the options functions
 run and print what they say."""
 import doctest

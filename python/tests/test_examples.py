@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The examples run on their sample data: the return series' fit and the
 chain's calibration find the laws the samples were drawn from, and the
 plots are written."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The Python package, whichever backend it uses, against the C functions,
 bit for bit.
 

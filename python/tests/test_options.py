@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """lorvane.call, put, greeks, implied_vol and calibrate: the same numbers as
 the C functions with the arguments where the header puts them, parity,
 derivatives consistent with the prices, the bounds of implied volatility

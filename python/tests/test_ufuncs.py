@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The ufuncs of the compiled extension against the C functions of the shared
 module (called one element at a time through ctypes, the fallback backend),
 bit for bit, over broadcasting, out=, integer and float32 input, NaN and

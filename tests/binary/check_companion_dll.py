@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Checks lorvane_companion.dll against the companion's public headers.
 
 Read from the built file with the target's binutils, independently of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Checks the binary contract of the 32-bit lorvane.dll with objdump.
 
 What a Windows host relies on, read from the built file itself: an i386

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Checks from the compiled objects that the library rounds only in SSE2.
 
 On x86 targets whose C math library works on the x87 unit, a result must not

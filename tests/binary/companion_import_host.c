@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* A C host linked with the companion's import library, as a program that
  * includes lorvane_companion.h and links lorvane_companion at build time
  * is. Its import table must name undecorated exports of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* A companion DLL that breaks its contract on purpose: the companion check
  * must name each fault (wrong DLL name, a decorated name, caller clean-up
  * of a __stdcall function, callee clean-up of a cdecl one, an export the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* A module that breaks the export contract on purpose: the contract check
  * must name each fault (wrong module name, swapped ordinal, decorated name,
  * caller clean-up, an extra export, a missing one, and the runtime's default

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* A C host linked with the module's import library, as a program that
  * includes lorvane.h and links lorvane at build time is. Its import table
  * must name the module's five undecorated exports; run, it checks that the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Reporting the problems a binary checker found.
 
 A checker either checks a good binary (no problem expected) or, with

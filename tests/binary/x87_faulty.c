@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* Compiled with x87 arithmetic on purpose: the object check must report the
  * rounding x87 instruction, the unguarded math call, and the guarded
  * function called without a control-word change around it. */

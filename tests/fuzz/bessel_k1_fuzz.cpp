@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // BesselK1 on any double: NaN exactly for x <= 0 and NaN; +infinity only for
 // subnormal x, below 1/DBL_MAX, where the pole term overflows; otherwise a
 // finite non-negative number (subnormal, then 0, far out).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // cdfN on any double: a probability for every non-NaN argument, exactly 0 or
 // 1 beyond the cut-off, and Phi(-x) + Phi(x) = 1 to within a unit in the
 // last place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Contract checks for the fuzz targets: a broken contract prints the inputs
 // in hexadecimal floating point (exact, NaN payloads aside) and aborts, which
 // libFuzzer records as a crash together with the input that caused it.

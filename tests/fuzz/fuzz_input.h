@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Turns the fuzzer's bytes into doubles of every class the library must
 // survive: NaN with payloads, infinities, signed zeros, subnormals, the
 // largest finite values, ordinary magnitudes, and values at and a few units

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes the seed corpus of the fuzz targets into tests/fuzz/corpus/.
 
 Every double is written in the decoder's raw form (tag byte 0, then the 8

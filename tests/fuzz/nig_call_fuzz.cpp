@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // NIG_Call_BS_style on any nine doubles, and the quadrature behind it: no
 // run of the rule, on the interval or on either piece of it cut at the law's
 // peak, exceeds eight passes or the kernel evaluations that eight

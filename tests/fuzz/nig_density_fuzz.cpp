@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // pdfNIG on any five doubles: never negative inside the domain (delta > 0,
 // alpha > |beta|), NaN for NaN arguments and for alpha <= 0 or alpha < |beta|,
 // even in x when beta = mu = 0, and the kernel times the constant factor of

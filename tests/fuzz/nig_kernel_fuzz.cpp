@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // theIntegrand_BS_style on any five doubles: never negative, NaN for NaN
 // arguments and for alpha <= 0, and for moderate arguments finite whatever
 // the sign of alpha - |beta| (the kernel does not use gamma).

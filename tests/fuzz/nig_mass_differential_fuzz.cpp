@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NIG mass against an independent adaptive quadrature, on laws and
 // intervals drawn over the whole range a price meets: horizon scales from
 // half a day of a quiet law to ten years of a wide one, peaks anywhere in,

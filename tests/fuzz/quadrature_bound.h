@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The most kernel evaluations one run of the double-exponential rule can
 // make, derived from its constants rather than measured.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Plain driver for the fuzz targets when libFuzzer is not linked: runs the
 // target once on every file named on the command line (directories are
 // walked), so the committed corpus replays as an ordinary regression test.

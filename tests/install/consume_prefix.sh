@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds and runs small consumers against an installed lorvane: through the
 # CMake package and through pkg-config, in C99 and in C++, plus the
 # command-line tool and the Python package if the prefix has them.

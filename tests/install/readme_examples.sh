@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The programs on the README's first screen (its first 80 lines), built and
 # run against an installed lorvane: C through pkg-config, C++ through the
 # CMake package, Python and the command line from the prefix. Each must

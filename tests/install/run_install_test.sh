@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the build tree into a temporary prefix, then builds and runs the
 # consumers of consume_prefix.sh against it.
 # Usage: run_install_test.sh BUILD_DIR SOURCE_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Checks the Linux release packages.
 #   The four .deb files, split as Debian splits a library: liblorvane1 (the
 #   versioned shared libraries), liblorvane-dev (headers, unversioned links,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Checks a Windows release zip: what is inside and that it is usable.
 
   - exactly the files of FILES (the module's seven and the companion's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The Python package installed as users install it, each in a fresh virtual
 # environment (with the system's site packages, for Debian's NumPy), from a
 # copy of the source tree and without network access:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs two programs (under the cross-compiling emulator) and fails unless
 # they print the same, and exp at extended precision differed somewhere.
 # cmake -DEMULATOR=... -DALONE=... -DLINKED=... -P compare_outputs.cmake

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* A program's own exp, at double precision control, as a 32-bit x86 host
  * that lowers the x87 precision computes it. Built twice: once alone and
  * once linked with the static library (calling it, so its objects are

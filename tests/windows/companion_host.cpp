@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A Windows host of lorvane_companion.dll, run under a Windows loader.
 //
 // It loads the DLL as a spreadsheet or a C program does (LoadLibrary,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes a C++ header with companion functions on a table of arguments,
 evaluated by the native x86-64 Linux build of liblorvane_companion.so.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A Windows host of the lorvane module, run under a Windows loader.
 //
 // It does what a host program does (LoadLibrary, GetProcAddress by name and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Cross builds and their tests: the 32-bit Windows DLL (contract read from
 # the binary), the 64-bit Windows DLL (a host program under Wine) and the
 # 32-bit x86 Linux build (the whole suite under qemu-i386-static). The native

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the libFuzzer targets with clang, replays each committed corpus,
 # then fuzzes each target for a bounded time (FUZZ_SECONDS, default 60),
 # two targets at a time, from a fixed seed (FUZZ_SEED, default 1) so that a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Native release build and its whole test suite (gcc, warnings as errors),
 # then every target built with clang, warnings as errors.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Release archives: builds them with CPack and checks what is inside each.
 #   lorvane-<version>-win32.zip, -win64.zip   tests/package/check_windows_zip.py
 #   .tar.gz and the .deb files for Linux      tests/package/check_linux_packages.sh

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The build as a new user or a parent project drives it, from a clean clone
 # of the committed tree, with none of the optional peers:
 #   1. cmake -S . -B build; cmake --build build; ctest --test-dir build

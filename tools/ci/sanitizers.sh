@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The native test suite under AddressSanitizer with UndefinedBehaviorSanitizer,
 # then under ThreadSanitizer. Any sanitizer report fails the run.
 set -euo pipefail

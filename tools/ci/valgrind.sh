@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The release test executable, once, under valgrind memcheck: no invalid
 # access, no use of uninitialised values, and nothing left allocated by the
 # library. Uses the release build of the native stage (built if missing).

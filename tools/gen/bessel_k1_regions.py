@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Where BesselK1 switches form: the region boundaries and the constants of
 the reduced variables. gen_bessel_k1_tables.py writes them into
 special/bessel_k1_tables.h for the evaluator; the reference generator and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // check_nig_scan: the library's masses and call prices against a reference
 // table, next to the double-exponential rule run over the whole interval
 // (never cut at the law's peak), so that the effect of the cut shows.

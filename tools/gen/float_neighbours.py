@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Neighbouring doubles of a point, for reference tables that probe both
 sides of every switch in an evaluation."""
 import math

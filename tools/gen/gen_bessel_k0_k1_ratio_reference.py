@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Reference values of K0(z) / K1(z) for the distribution functions' ratio
 (companion/distribution/bessel_k0_k1_ratio.h), by mpmath at 40 digits.
 

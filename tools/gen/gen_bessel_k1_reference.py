@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Reference values of the Bessel function K1.
 
 Writes tests/data/bessel_k1_reference.csv: for each double input x (exact,

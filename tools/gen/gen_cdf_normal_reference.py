@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Reference values of the standard normal distribution function.
 
 Writes tests/data/cdf_normal_reference.csv: for each double input x (exact,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes the command-line tool's test inputs to tests/data/cli/:
 
   returns.csv  1 000 daily log-returns drawn from NIG(alpha 60, beta -8,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Reference values for the worked-out inputs: the martingale drift and the
 safe upper limit of integration.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Reference values for the NIG law's distribution functions and expected
 shortfall, computed with mpmath alone at 40 digits.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """A sample of NIG log-returns with the maximum-likelihood fits of two
 independent optimisers, for the fit's tests and benchmark.
 

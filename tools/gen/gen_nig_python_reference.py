@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes python/tests/data/nig_distribution_reference.csv: the NIG law's
 log-density, distribution function, survival function, quantiles and
 expected shortfall at 40 digits with mpmath, the reference of the Python

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Reference values where the NIG density's separate factors leave the double range.
 
 Writes tests/data/nig_range_reference.csv (or the file given): densities,

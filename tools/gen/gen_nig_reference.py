@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Reference values of the NIG density and of NIG call prices.
 
 Writes two tables into tests/data (or the directory given):

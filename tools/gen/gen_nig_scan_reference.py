@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Reference prices and masses over a scan of market inputs.
 
 Seven laws (per unit of time), maturities from half a day to ten years,

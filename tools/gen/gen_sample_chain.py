@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes examples/data/sample_chain.csv: a synthetic chain of option quotes
 for examples/calibrate_chain.py, from a known NIG law with quote noise.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes examples/data/sample_returns.csv: a synthetic daily price series
 for examples/fit_returns.py, its log-returns drawn from a known NIG law.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Plot of the relative error of BesselK1 against x.
 
 Reads the points written by the accuracy scanner and draws the signed

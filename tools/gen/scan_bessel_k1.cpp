@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Accuracy scan of BesselK1 against a quad-precision reference.
 //
 // The reference is Boost.Math's K1 evaluated in __float128 (113-bit

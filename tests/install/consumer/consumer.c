@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* Calls every function once through the installed header and library. */
 #include <lorvane.h>
 #include <math.h>

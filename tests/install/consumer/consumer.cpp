@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Calls the installed library from C++: the header's declarations are
 // extern "C", so the plain names link.
 #include <lorvane.h>

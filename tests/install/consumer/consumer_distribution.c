@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* The companion's distribution functions through the installed umbrella
  * header: both tails, a quantile round trip, the risk measures, and a fit
  * to a sample of the law's own quantiles. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* The worked-out inputs through the installed second header and the static
  * library: the drift and the limit, then a price with them. */
 #include <lorvane.h>
