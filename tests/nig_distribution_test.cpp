@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The NIG law as a distribution: distribution and survival functions against
-// mpmath (tests/data/nig_distribution_reference.csv, from
-// tools/gen/gen_nig_distribution_reference.py), quantiles by round trip over
+// The NIG law as a distribution: distribution and survival functions,
+// quantiles and expected shortfall against mpmath, quantiles by round trip over
 // the whole range of p, expected shortfall, the density and its logarithm,
 // the moments, and what every function returns outside the domain.
 #include <gtest/gtest.h>
@@ -58,62 +57,70 @@ double massTolerance(const Law& law) {
     return std::fmax(1e-13, 1e-15 * deltaGamma(law));
 }
 
+// The distribution functions against the mpmath table of the Python
+// package's tests (python/tests/data/nig_distribution_reference.csv, from
+// tools/gen/gen_nig_python_reference.py: 40 digits, the law as a normal
+// variance-mean mixture, each value on two subdivisions): cdf and sf each
+// relative to itself, quantiles within what the mass's accuracy allows,
+// expected shortfall within 1e-12.
+constexpr const char* mixtureTable = "../../python/tests/data/nig_distribution_reference.csv";
+
 TEST(NigDistribution, CdfAndSfMatchMpmathEachRelativeToItself) {
-    const auto table = readReferenceTable("nig_distribution_reference.csv");
-    long double worstCdf = 0, worstSf = 0;
+    const auto table = readReferenceTable(mixtureTable);
     int rows = 0;
     for (const auto& row : table.rows) {
-        if (row.fields[0] != "tail") continue;
+        const std::string& function = row.fields[1];
+        if (function != "cdf" && function != "sf") continue;
         ++rows;
-        const Law law{toDouble(row.fields[1]), toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4])};
-        const double x = toDouble(row.fields[5]);
-        const long double refs[2] = {toLongDouble(row.fields[6]), toLongDouble(row.fields[7])};
-        const double got[2] = {lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu),
-                               lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu)};
-        for (int side = 0; side < 2; ++side) {
-            const char* name = side == 0 ? "cdf" : "sf";
-            if (refs[side] >= 1e-290L) {
-                const long double err = relativeError(got[side], refs[side]);
-                EXPECT_LE(err, massTolerance(law))
-                    << name << " at x = " << x << ", " << describe(law) << ": " << got[side]
-                    << " against " << static_cast<double>(refs[side]);
-                (side == 0 ? worstCdf : worstSf) = std::max(side == 0 ? worstCdf : worstSf, err);
-            } else {
-                EXPECT_TRUE(got[side] >= 0 && got[side] <= 1e-289)
-                    << name << " at x = " << x << ", " << describe(law) << ": " << got[side];
-            }
+        const Law law{toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4]),
+                      toDouble(row.fields[5])};
+        const double x = toDouble(row.fields[6]);
+        const long double reference = toLongDouble(row.fields[7]);
+        const double got = function == "cdf" ? lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu)
+                                             : lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu);
+        if (reference >= 1e-290L) {
+            EXPECT_LE(relativeError(got, reference), massTolerance(law))
+                << function << " at x = " << x << ", " << describe(law) << ": " << got << " against "
+                << static_cast<double>(reference) << " (line " << row.line << ")";
+        } else {
+            EXPECT_TRUE(got >= 0 && got <= 1e-289) << function << " at x = " << x << ", " << describe(law);
         }
     }
-    EXPECT_GT(rows, 200);
-    RecordProperty("worst_cdf_relative_error", std::to_string(static_cast<double>(worstCdf)));
-    RecordProperty("worst_sf_relative_error", std::to_string(static_cast<double>(worstSf)));
+    EXPECT_GT(rows, 60);
 }
 
 TEST(NigDistribution, ExpectedShortfallAndQuantileMatchMpmath) {
-    const auto table = readReferenceTable("nig_distribution_reference.csv");
+    const auto table = readReferenceTable(mixtureTable);
     int rows = 0;
     for (const auto& row : table.rows) {
-        if (row.fields[0] != "es") continue;
+        const std::string& function = row.fields[1];
+        if (function != "expected_shortfall" && function != "ppf" && function != "isf") continue;
         ++rows;
-        const Law law{toDouble(row.fields[1]), toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4])};
-        const double p = toDouble(row.fields[5]);
-        const long double quantile = toLongDouble(row.fields[6]), shortfall = toLongDouble(row.fields[7]);
-        const double es = lorvane_nig_expected_shortfall(p, law.alpha, law.beta, law.delta, law.mu);
-        EXPECT_LE(relativeError(es, shortfall), 1e-12)
-            << "ES at p = " << p << ", " << describe(law) << ": " << es << " against "
-            << static_cast<double>(shortfall);
-        // The quantile: within what the cdf's accuracy allows (a relative
-        // error e of the mass moves it by e p / f) and a few units in the
-        // last place.
-        const double q = lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu);
-        const double f =
-            lorvane_nig_pdf(static_cast<double>(quantile), law.alpha, law.beta, law.delta, law.mu);
+        const Law law{toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4]),
+                      toDouble(row.fields[5])};
+        const double p = toDouble(row.fields[6]);
+        const long double reference = toLongDouble(row.fields[7]);
+        if (function == "expected_shortfall") {
+            const double es = lorvane_nig_expected_shortfall(p, law.alpha, law.beta, law.delta, law.mu);
+            EXPECT_LE(relativeError(es, reference), 1e-12)
+                << "ES at p = " << p << ", " << describe(law) << ": " << es << " against "
+                << static_cast<double>(reference);
+            continue;
+        }
+        // A relative error e of the mass moves the quantile by e p / f; and
+        // a few units in the last place.
+        const bool upper = function == "isf";
+        const double q = upper ? lorvane_nig_isf(p, law.alpha, law.beta, law.delta, law.mu)
+                               : lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu);
+        const double f = lorvane_nig_pdf(static_cast<double>(reference), law.alpha, law.beta, law.delta, law.mu);
         const long double allowed =
-            1e-13L * p / f + 4.0L * std::fabs(static_cast<double>(quantile)) * DBL_EPSILON;
-        EXPECT_LE(std::fabs(q - quantile), allowed)
-            << "ppf(" << p << "), " << describe(law) << ": " << q << " against "
-            << static_cast<double>(quantile);
-        EXPECT_EQ(lorvane_nig_value_at_risk(p, law.alpha, law.beta, law.delta, law.mu), -q);
+            massTolerance(law) * p / f + 4.0L * std::fabs(static_cast<double>(reference)) * DBL_EPSILON;
+        EXPECT_LE(std::fabs(q - reference), allowed)
+            << function << "(" << p << "), " << describe(law) << ": " << q << " against "
+            << static_cast<double>(reference);
+        if (!upper) {
+            EXPECT_EQ(lorvane_nig_value_at_risk(p, law.alpha, law.beta, law.delta, law.mu), -q);
+        }
     }
     EXPECT_GT(rows, 30);
 }
