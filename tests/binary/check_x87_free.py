@@ -37,6 +37,8 @@ EXACT_X87 = {
     "fld", "flds", "fldl", "fldt", "fld1", "fldz",
     "fst", "fsts", "fstl", "fstp", "fstps", "fstpl", "fstpt",
     "fxch", "fchs", "fabs", "ffree", "fincstp", "fdecstp",
+    # conditional moves between x87 registers (a select of one of two values)
+    "fcmovb", "fcmove", "fcmovbe", "fcmovu", "fcmovnb", "fcmovne", "fcmovnbe", "fcmovnu",
     "fcom", "fcoms", "fcoml", "fcomp", "fcomps", "fcompl", "fcompp", "fcomi", "fcomip",
     "fucom", "fucomp", "fucompp", "fucomi", "fucomip", "ftst", "fxam",
     "fnstcw", "fstcw", "fldcw", "fnstsw", "fstsw", "fwait", "fnclex", "fclex",
