@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "companion/distribution/bessel_k0_k1_ratio.h"
-#include "companion/distribution/double_double.h"
+#include "companion/double_double.h"
 #include "nig/nig_kernel.h"
 #include "nig/nig_peak.h"
 #include "nig/nig_scaled.h"

@@ -1,64 +1,26 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Unevaluated sums hi + lo of two doubles (about 106 bits), for the few
-// quantities of the implied volatility that must be known beyond double
-// precision: ln(F/K) when ln(S/K) and (r - q) T nearly cancel, and the
-// normalisation of the price. Error-free transformations (Knuth's two-sum,
-// the product's rounding error by fma), not the compiler's contraction,
-// which the build turns off.
+// Double-double arithmetic for the few quantities of the implied volatility
+// that must be known beyond double precision: ln(F/K) when ln(S/K) and
+// (r - q) T nearly cancel, and the normalisation of the price. The
+// error-free sums and products are companion/double_double.h's; here the
+// names the implied volatility uses, division, the square root, the
+// exponential and the logarithm.
 #pragma once
 
 #include <cmath>
 
+#include "companion/double_double.h"
 #include "companion/options/double_double_tables.h"
 #include "special/libm.h"
 
 namespace lorvane::detail {
 
-struct DoubleDouble {
-    double hi, lo;
-};
+// The sum with |a| >= |b|.
+inline DoubleDouble fastTwoSum(double a, double b) noexcept { return quickTwoSum(a, b); }
 
-inline DoubleDouble twoSum(double a, double b) noexcept {
-    const double s = a + b;
-    const double bb = s - a;
-    const double e = (a - (s - bb)) + (b - bb);
-    return {s, e};
-}
+inline DoubleDouble ddAdd(DoubleDouble a, DoubleDouble b) noexcept { return a + b; }
 
-inline DoubleDouble fastTwoSum(double a, double b) noexcept {  // |a| >= |b|
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// Dekker's split of a double into two halves of 26 bits, whose products are
-// exact in double (SSE2 arithmetic, no contraction): the product's rounding
-// error without fma, which is a slow software routine on 32-bit x86.
-inline void dekkerSplit(double a, double& high, double& low) noexcept {
-    constexpr double splitter = 134217729.0;  // 2^27 + 1
-    const double t = splitter * a;
-    high = t - (t - a);
-    low = a - high;
-}
-
-inline DoubleDouble twoProduct(double a, double b) noexcept {
-    const double p = a * b;
-    double ah, al, bh, bl;
-    dekkerSplit(a, ah, al);
-    dekkerSplit(b, bh, bl);
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-inline DoubleDouble ddAdd(DoubleDouble a, DoubleDouble b) noexcept {
-    const DoubleDouble s = twoSum(a.hi, b.hi);
-    const DoubleDouble t = twoSum(a.lo, b.lo);
-    DoubleDouble r = fastTwoSum(s.hi, s.lo + t.hi);
-    return fastTwoSum(r.hi, r.lo + t.lo);
-}
-
-inline DoubleDouble ddMul(DoubleDouble a, DoubleDouble b) noexcept {
-    const DoubleDouble p = twoProduct(a.hi, b.hi);
-    return fastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
-}
+inline DoubleDouble ddMul(DoubleDouble a, DoubleDouble b) noexcept { return a * b; }
 
 inline DoubleDouble ddMul(DoubleDouble a, double b) noexcept {
     const DoubleDouble p = twoProduct(a.hi, b);

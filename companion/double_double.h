@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Double-double arithmetic: a value as the unevaluated sum hi + lo of two
 // doubles, |lo| <= ulp(hi) / 2, good to about 2^-104 of itself. Used where
-// one double would round away digits that an exponent then multiplies: the
-// exponent of the density at the start of a tail, which may be several
-// hundred, must be known to far better than a unit in its last place for
-// exp(-g) to keep 1e-15 of itself.
+// one double would round away digits that later steps need: the exponent of
+// the density at the start of a tail (several hundred, needed to far better
+// than a unit in its last place for exp(-g) to keep 1e-15 of itself), and
+// the inputs of the implied volatility (companion/options/double_double.h
+// adds the exponential and logarithm it needs).
 //
 // Products split each factor into halves (Dekker), so no fused multiply-add
 // is needed; factors must stay below about 1e290 in size.
