@@ -92,10 +92,21 @@ std::string describe(const Case& c) {
 
 // The library's arithmetic is the same SSE2 double sequence on both
 // systems; only the C math libraries (exp, log, erfc) could round
-// differently in the last place. Measured over the table: no result
-// differs, so none may (each function's largest distance is printed when
-// it is not 0, to tell a last-place difference from a fault).
+// differently in the last place. Measured over the table: no value, price,
+// quantile or implied volatility differs, so none may. The Greeks are
+// derivatives of a truncated integral at maturities down to a day, where a
+// last-place difference of an exponential is amplified (theta by 100 units
+// at one day); they are promised to 1e-8 of themselves, and the two
+// systems must agree to 1e-12 (each function's largest distance is printed
+// when it is not 0, to tell a last-place difference from a fault).
 constexpr std::uint64_t allowedUlps = 0;
+constexpr double greekRelativeTolerance = 1e-12;
+
+bool isGreek(const std::string& name) {
+    for (const char* greek : {"delta", "gamma", "theta", "rho", "d_alpha", "d_beta", "d_delta"})
+        if (name == std::string("lorvane_nig_") + greek) return true;
+    return false;
+}
 
 void checkValues(HMODULE module) {
     std::map<std::string, std::uint64_t> worst;
@@ -113,7 +124,9 @@ void checkValues(HMODULE module) {
         }
         const std::uint64_t distance = ulpDistance(got, c.expected);
         if (distance > worst[c.name]) worst[c.name] = distance;
-        if (distance > allowedUlps)
+        const bool withinGreekTolerance =
+            isGreek(c.name) && std::fabs(got - c.expected) <= greekRelativeTolerance * std::fabs(c.expected);
+        if (distance > allowedUlps && !withinGreekTolerance)
             fail(describe(c) + " = " + hex(got) + ", reference " + hex(c.expected) + " (" +
                  std::to_string(distance) + " units in the last place apart, " + std::to_string(allowedUlps) +
                  " allowed)");
