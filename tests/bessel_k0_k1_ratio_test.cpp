@@ -16,6 +16,7 @@ namespace {
 
 using lorvane::detail::besselK0K1Ratio;
 using lorvane::test::readReferenceTable;
+using lorvane::test::referenceRounding;
 using lorvane::test::relativeError;
 using lorvane::test::toDouble;
 using lorvane::test::toLongDouble;
@@ -30,7 +31,7 @@ TEST(BesselK0K1Ratio, MatchesMpmath) {
         // The series loses a little to cancellation just below the switch
         // to the continued fraction (K0 is a difference of terms ten times
         // its size there).
-        EXPECT_LE(err, 1e-15) << "z = " << z;
+        EXPECT_LE(err, 1e-15L + referenceRounding()) << "z = " << z;
         worst = std::max(worst, err);
     }
     RecordProperty("worst_relative_error", std::to_string(static_cast<double>(worst)));

@@ -36,6 +36,17 @@ inline long double relativeError(double computed, long double reference) {
     return std::fabs(static_cast<long double>(computed) - reference) / std::fabs(reference);
 }
 
+// The relative error a reference carries once read into long double: none
+// at a double's scale where long double is wider than double, half a
+// double's last place where it is not (valgrind runs long double
+// arithmetic at double precision). Bounds near a double's last place add
+// it, so that they measure the function and not the reading.
+inline long double referenceRounding() {
+    volatile long double one = 1;
+    volatile long double tiny = std::numeric_limits<long double>::epsilon();
+    return one + tiny != one ? 0.0L : std::numeric_limits<double>::epsilon() / 2;
+}
+
 // A function checked against a table. Each row's parameter columns, read as
 // doubles, go to compute; the result must lie within allowed(parameters,
 // reference) of the row's reference column. The columns are named, or, for
@@ -47,7 +58,9 @@ struct ReferenceCheck {
     std::string reference;                // column of the reference value
     std::function<long double(const std::vector<double>&)> compute;
     // The largest |computed - reference| the row allows (infinity: the row
-    // is not checked).
+    // is not checked; anything beyond the largest double counts as
+    // infinity, since with long double at double precision the largest
+    // long double itself overflows).
     std::function<long double(const std::vector<double>&, long double)> allowed;
     std::string kind = {};  // rows of this kind only, parameters by position
     std::size_t arity = 0;  // with kind: how many parameters follow it
@@ -109,7 +122,7 @@ inline ReferenceReport checkReferenceTable(const ReferenceTable& table, const Re
         }
         const long double reference = toLongDouble(row.fields[referenceColumn]);
         const long double allowed = check.allowed(parameters, reference);
-        if (std::isinf(allowed)) continue;
+        if (allowed > std::numeric_limits<double>::max()) continue;
         const long double computed = check.compute(parameters);
         const long double absolute = std::fabs(computed - reference);
         const long double relative = absolute / std::fabs(reference);
