@@ -178,9 +178,10 @@ typedef struct lorvane_nig_fit_result {
  * method on the log-likelihood until the relative gradient is below 1e-10.
  * Writes the outcome to *result and returns its status.
  *
- * Allocates: working arrays of about 4 n doubles, freed before it returns
- * (the only function of this header that allocates). Thread-safe; the
- * sample is not modified. */
+ * Allocates: two working arrays of n doubles (the standardised sample and a
+ * sorted copy), freed before it returns (the only functions of this header
+ * that allocate). Thread-safe; the sample is not modified. About 1 to 3 ms
+ * for 2000 daily returns (docs/distribution.md). */
 LORVANE_COMPANION_API int LORVANE_CALL lorvane_nig_fit(const double* x, size_t n,
                                                        lorvane_nig_fit_result* result);
 
@@ -201,7 +202,7 @@ LORVANE_COMPANION_API double LORVANE_CALL lorvane_nig_log_likelihood(const doubl
 
 /* A short English description of a fit status ("ok", "fewer than 4
  * values", ...), a static string; "unknown status" for any other value. */
-LORVANE_COMPANION_API const char* lorvane_nig_fit_status_message(int status);
+LORVANE_COMPANION_API const char* LORVANE_CALL lorvane_nig_fit_status_message(int status);
 
 #ifdef __cplusplus
 }

@@ -122,7 +122,7 @@ bool runFit(const Arguments& args, Error& error) {
     Companion companion;
     if (!companion.open(error)) return false;
     typedef int(LORVANE_CALL * Fit)(const double*, size_t, lorvane_nig_fit_result*);
-    typedef const char* (*Message)(int);
+    typedef const char*(LORVANE_CALL * Message)(int);
     typedef double(LORVANE_CALL * Risk)(double, double, double, double, double);
     const auto fit = companion.bind<Fit>("lorvane_nig_fit", error);
     const auto message = fit ? companion.bind<Message>("lorvane_nig_fit_status_message", error) : nullptr;

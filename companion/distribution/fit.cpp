@@ -341,7 +341,7 @@ extern "C" int LORVANE_CALL lorvane_nig_fit_from(const double* x, size_t n, doub
     return lorvane::fit(x, n, &start, result);
 }
 
-extern "C" const char* lorvane_nig_fit_status_message(int status) {
+extern "C" const char* LORVANE_CALL lorvane_nig_fit_status_message(int status) {
     switch (status) {
         case LORVANE_NIG_FIT_OK:
             return "ok: the maximum of the likelihood";

@@ -6,9 +6,8 @@ shortfall, computed with mpmath alone at 40 digits.
 Writes tests/data/nig_distribution_reference.csv (or the file given):
 
   tail,alpha,beta,delta,mu,x,cdf,sf
-      P(X <= x) and P(X > x), each integrated from its own side (the lower
-      tail as the upper tail of the mirrored law, beta -> -beta, mu -> -mu,
-      x -> -x), so each keeps its relative accuracy however small it is.
+      P(X <= x) and P(X > x), each integrated on its own (neither is 1 minus
+      the other), so each keeps its relative accuracy however small it is.
   es,alpha,beta,delta,mu,p,q,es
       a lower-tail level p (an exact double), its quantile q and the
       expected shortfall -E[X | X <= q], from
@@ -19,16 +18,22 @@ Laws cover the body, both far tails (|x - mu| up to 1e4 delta), heavy tails
 0.999 alpha), a wide exponent (delta gamma > 100) and points whose tail mass
 is near the bottom of the double range (about 1e-285).
 
-Every integral is scaled to about 1 before quadrature (mpmath's quad stops
-on an absolute error): the integrand is the density divided by its value at
-the start of the tail (or at the mode, when the mode lies inside). Every
-value is computed on two different subdivisions of the half line, with two
-different quadrature methods (tanh-sinh and Gauss-Legendre), and must agree
-to 1e-25; the two sides of every point must add up to 1 within 1e-25.
+The method is independent of the library's: the law as a normal
+variance-mean mixture, X = mu + beta Z + sqrt(Z) N with Z inverse Gaussian,
+so P(X <= x) = E[Phi((x - mu - beta Z) / sqrt Z)] and
+E[(q - X)^+] = E[sqrt Z (t Phi(t) + phi(t))], integrals over ln Z of
+elementary functions (no Bessel function). Every integrand is scaled to
+about 1 before quadrature (divided by its largest value, found on a grid;
+mpmath's quad stops on an absolute error). Every value is computed on two
+different subdivisions with two quadrature methods (tanh-sinh and
+Gauss-Legendre), which must agree to 1e-25; the two sides of every point
+must add up to 1 within 1e-25; and for two laws the point nearest the mean
+is integrated again from the density itself, each tail from its own side
+(K1 by its series, checked against mpmath.besselk at start-up).
 Inputs are exact doubles, written as hexadecimal floats.
 
 Usage: /usr/bin/python3 tools/gen/gen_nig_distribution_reference.py [OUTPUT] [--jobs N]
-(about 15 minutes of one core)
+(about half an hour of one core)
 """
 import argparse
 import multiprocessing
@@ -63,8 +68,9 @@ FAR = [10.0, 100.0, 1e3, 1e4]
 # mass below the quantile placed there).
 ES_LEVELS = [0.05, 0.01, 1e-4, 1e-20, 1e-200]
 ES_LAWS = [0, 1, 2, 3, 4, 6, 8, 10]
-# For these laws the first point is also integrated from the density itself
-# (slow: the Bessel function at 40 digits), checking the mixture integrals.
+# For these laws the point nearest the mean is also integrated from the
+# density itself (slow: the Bessel function at 40 digits), checking the
+# mixture integrals.
 CROSS_CHECK_LAWS = [0, 4]
 
 
@@ -201,10 +207,18 @@ class Mixture:
         elif kind == "upper":
             part = mpmath.log(mpmath.erfc(t / mpmath.sqrt(2)) / 2)
         else:
-            # s (t Phi(t) + phi(t)): the two terms cancel for t << 0.
-            with mpmath.workdps(mp.dps + 40):
-                phi = mpmath.exp(-t * t / 2) / mpmath.sqrt(2 * mp.pi)
-                part = mpmath.log(s * (t * mpmath.erfc(-t / mpmath.sqrt(2)) / 2 + phi))
+            # s (t Phi(t) + phi(t)): for t << 0 the two terms cancel to
+            # about phi(t) / t^2, so the digits lost grow with ln |t|; from
+            # t = -1e6 on, the asymptotic series (its fourth term is below
+            # 1e-45 of the first).
+            if t < -10 ** 6:
+                series = 1 - 3 / t ** 2 + 15 / t ** 4 - 105 / t ** 6
+                part = mpmath.log(s * series / t ** 2) - t * t / 2 - mpmath.log(2 * mp.pi) / 2
+            else:
+                extra = 30 + 2 * int(mpmath.log10(1 + abs(t)))
+                with mpmath.workdps(mp.dps + extra):
+                    phi = mpmath.exp(-t * t / 2) / mpmath.sqrt(2 * mp.pi)
+                    part = mpmath.log(s * (t * mpmath.erfc(-t / mpmath.sqrt(2)) / 2 + phi))
         return part + self.log_mixing(z) + u
 
     def span(self, x, kind):
@@ -320,15 +334,24 @@ def hexes(values):
     return ",".join(float(v).hex() for v in values)
 
 
-def law_rows(index):
-    """The rows of one law (run in a worker process)."""
+def law_rows(job):
+    """The rows of one law (run in a worker process), kept in a file beside
+    the output until the whole table is written, so an interrupted run
+    resumes where it stopped."""
+    index, output = job
+    part = "%s.law%d" % (output, index)
+    if os.path.exists(part):
+        with open(part) as f:
+            return f.read().splitlines()
     mp.dps = 40
     alpha, beta, delta, mu, label = LAWS[index]
     law = Law(alpha, beta, delta, mu)
     rows = ["# %s" % label]
-    for n, x in enumerate(points_of(law, alpha, beta, delta, mu)):
+    points = points_of(law, alpha, beta, delta, mu)
+    body = min(points, key=lambda x: abs(x - float(law.mean)))
+    for x in points:
         cdf, sf = cdf_sf(law, mpf(x))
-        if index in CROSS_CHECK_LAWS and n == 0:
+        if index in CROSS_CHECK_LAWS and x == body:
             cross_check(law, mpf(x), cdf, sf)
         rows.append("tail,%s,%s,%s" % (hexes((alpha, beta, delta, mu, x)), fmt(cdf), fmt(sf)))
     if index in ES_LAWS:
@@ -341,6 +364,8 @@ def law_rows(index):
             q_p = q + (p - p_exact) / mpmath.exp(law.log_density(q))
             es = -q_p + mixture.confirmed(q_p, "shortfall") / p
             rows.append("es,%s,%s,%s" % (hexes((alpha, beta, delta, mu, p)), fmt(q_p), fmt(es)))
+    with open(part, "w") as f:
+        f.write("\n".join(rows) + "\n")
     print("law %d done: %s" % (index, label), file=sys.stderr, flush=True)
     return rows
 
@@ -357,11 +382,14 @@ def main():
              "expected shortfall; mpmath at 40 digits, every value confirmed on two subdivisions; "
              "generated by /usr/bin/python3 tools/gen/gen_nig_distribution_reference.py",
              "kind,alpha,beta,delta,mu,point,value1,value2"]
+    jobs = [(index, args.output) for index in range(len(LAWS))]
     with multiprocessing.Pool(args.jobs) as pool:
-        for rows in pool.map(law_rows, range(len(LAWS)), chunksize=1):
+        for rows in pool.map(law_rows, jobs, chunksize=1):
             lines += rows
     with open(args.output, "w") as f:
         f.write("\n".join(lines) + "\n")
+    for index, _ in jobs:
+        os.remove("%s.law%d" % (args.output, index))
 
 
 if __name__ == "__main__":
