@@ -74,6 +74,8 @@ def main():
     for group in groups:
         tail = [r for r in rows if r[0] == group and r[1] == "tail"]
         es = [r for r in rows if r[0] == group and r[1] == "es"]
+        if not tail:
+            continue
         worst = {"cdf": 0.0, "sf": 0.0, "scdf": 0.0, "ssf": 0.0, "es": 0.0}
         smallest = Decimal(1)
         for _, _, (a, b, d, m), x, cdf, sf in tail:
