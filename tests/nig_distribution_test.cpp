@@ -57,6 +57,44 @@ double massTolerance(const Law& law) {
     return std::fmax(1e-13, 1e-15 * deltaGamma(law));
 }
 
+// cdf or sf at x against an mpmath value, relative to itself.
+void expectMass(bool upper, const Law& law, double x, long double reference, int line) {
+    const double got = upper ? lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu)
+                             : lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu);
+    const char* function = upper ? "sf" : "cdf";
+    if (reference >= 1e-290L) {
+        EXPECT_LE(relativeError(got, reference), massTolerance(law))
+            << function << " at x = " << x << ", " << describe(law) << ": " << got << " against "
+            << static_cast<double>(reference) << " (line " << line << ")";
+    } else {
+        EXPECT_TRUE(got >= 0 && got <= 1e-289) << function << " at x = " << x << ", " << describe(law);
+    }
+}
+
+// ppf(p) (or isf(p)) against an mpmath quantile: a relative error e of the
+// mass moves the quantile by e p / f; and a few units in the last place.
+// The value at risk is the lower quantile's negative.
+void expectQuantile(bool upper, const Law& law, double p, long double reference) {
+    const double q = upper ? lorvane_nig_isf(p, law.alpha, law.beta, law.delta, law.mu)
+                           : lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu);
+    const double f = lorvane_nig_pdf(static_cast<double>(reference), law.alpha, law.beta, law.delta, law.mu);
+    const long double allowed =
+        massTolerance(law) * p / f + 4.0L * std::fabs(static_cast<double>(reference)) * DBL_EPSILON;
+    EXPECT_LE(std::fabs(q - reference), allowed)
+        << (upper ? "isf(" : "ppf(") << p << "), " << describe(law) << ": " << q << " against "
+        << static_cast<double>(reference);
+    if (!upper) {
+        EXPECT_EQ(lorvane_nig_value_at_risk(p, law.alpha, law.beta, law.delta, law.mu), -q);
+    }
+}
+
+// The expected shortfall at level p within 1e-12 of an mpmath value.
+void expectShortfall(const Law& law, double p, long double reference) {
+    const double es = lorvane_nig_expected_shortfall(p, law.alpha, law.beta, law.delta, law.mu);
+    EXPECT_LE(relativeError(es, reference), 1e-12)
+        << "ES at p = " << p << ", " << describe(law) << ": " << es << " against " << static_cast<double>(reference);
+}
+
 // The distribution functions against the mpmath table of the Python
 // package's tests (python/tests/data/nig_distribution_reference.csv, from
 // tools/gen/gen_nig_python_reference.py: 40 digits, the law as a normal
@@ -65,6 +103,10 @@ double massTolerance(const Law& law) {
 // expected shortfall within 1e-12.
 constexpr const char* mixtureTable = "../../python/tests/data/nig_distribution_reference.csv";
 
+Law lawOfMixtureRow(const lorvane::test::ReferenceTable::Row& row) {
+    return {toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4]), toDouble(row.fields[5])};
+}
+
 TEST(NigDistribution, CdfAndSfMatchMpmathEachRelativeToItself) {
     const auto table = readReferenceTable(mixtureTable);
     int rows = 0;
@@ -72,19 +114,8 @@ TEST(NigDistribution, CdfAndSfMatchMpmathEachRelativeToItself) {
         const std::string& function = row.fields[1];
         if (function != "cdf" && function != "sf") continue;
         ++rows;
-        const Law law{toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4]),
-                      toDouble(row.fields[5])};
-        const double x = toDouble(row.fields[6]);
-        const long double reference = toLongDouble(row.fields[7]);
-        const double got = function == "cdf" ? lorvane_nig_cdf(x, law.alpha, law.beta, law.delta, law.mu)
-                                             : lorvane_nig_sf(x, law.alpha, law.beta, law.delta, law.mu);
-        if (reference >= 1e-290L) {
-            EXPECT_LE(relativeError(got, reference), massTolerance(law))
-                << function << " at x = " << x << ", " << describe(law) << ": " << got << " against "
-                << static_cast<double>(reference) << " (line " << row.line << ")";
-        } else {
-            EXPECT_TRUE(got >= 0 && got <= 1e-289) << function << " at x = " << x << ", " << describe(law);
-        }
+        expectMass(function == "sf", lawOfMixtureRow(row), toDouble(row.fields[6]), toLongDouble(row.fields[7]),
+                   static_cast<int>(row.line));
     }
     EXPECT_GT(rows, 60);
 }
@@ -94,35 +125,45 @@ TEST(NigDistribution, ExpectedShortfallAndQuantileMatchMpmath) {
     int rows = 0;
     for (const auto& row : table.rows) {
         const std::string& function = row.fields[1];
-        if (function != "expected_shortfall" && function != "ppf" && function != "isf") continue;
-        ++rows;
-        const Law law{toDouble(row.fields[2]), toDouble(row.fields[3]), toDouble(row.fields[4]),
-                      toDouble(row.fields[5])};
         const double p = toDouble(row.fields[6]);
         const long double reference = toLongDouble(row.fields[7]);
         if (function == "expected_shortfall") {
-            const double es = lorvane_nig_expected_shortfall(p, law.alpha, law.beta, law.delta, law.mu);
-            EXPECT_LE(relativeError(es, reference), 1e-12)
-                << "ES at p = " << p << ", " << describe(law) << ": " << es << " against "
-                << static_cast<double>(reference);
+            expectShortfall(lawOfMixtureRow(row), p, reference);
+        } else if (function == "ppf" || function == "isf") {
+            expectQuantile(function == "isf", lawOfMixtureRow(row), p, reference);
+        } else {
             continue;
         }
-        // A relative error e of the mass moves the quantile by e p / f; and
-        // a few units in the last place.
-        const bool upper = function == "isf";
-        const double q = upper ? lorvane_nig_isf(p, law.alpha, law.beta, law.delta, law.mu)
-                               : lorvane_nig_ppf(p, law.alpha, law.beta, law.delta, law.mu);
-        const double f = lorvane_nig_pdf(static_cast<double>(reference), law.alpha, law.beta, law.delta, law.mu);
-        const long double allowed =
-            massTolerance(law) * p / f + 4.0L * std::fabs(static_cast<double>(reference)) * DBL_EPSILON;
-        EXPECT_LE(std::fabs(q - reference), allowed)
-            << function << "(" << p << "), " << describe(law) << ": " << q << " against "
-            << static_cast<double>(reference);
-        if (!upper) {
-            EXPECT_EQ(lorvane_nig_value_at_risk(p, law.alpha, law.beta, law.delta, law.mu), -q);
-        }
+        ++rows;
     }
     EXPECT_GT(rows, 30);
+}
+
+// The wider mpmath table (tests/data/nig_distribution_reference.csv, from
+// tools/gen/gen_nig_distribution_reference.py): eleven laws, each point's
+// two tails integrated from their own sides with two quadrature methods,
+// from the body out to 1e4 delta and masses near 1e-285; "tail" rows hold
+// x, cdf and sf, "es" rows a level p, its lower quantile and the expected
+// shortfall.
+TEST(NigDistribution, MatchesTheWiderMpmathTableFromBothSides) {
+    const auto table = readReferenceTable("nig_distribution_reference.csv");
+    int tails = 0, shortfalls = 0;
+    for (const auto& row : table.rows) {
+        const Law law{toDouble(row.fields[1]), toDouble(row.fields[2]), toDouble(row.fields[3]),
+                      toDouble(row.fields[4])};
+        const double point = toDouble(row.fields[5]);
+        if (row.fields[0] == "tail") {
+            ++tails;
+            expectMass(false, law, point, toLongDouble(row.fields[6]), static_cast<int>(row.line));
+            expectMass(true, law, point, toLongDouble(row.fields[7]), static_cast<int>(row.line));
+        } else if (row.fields[0] == "es") {
+            ++shortfalls;
+            expectQuantile(false, law, point, toLongDouble(row.fields[6]));
+            expectShortfall(law, point, toLongDouble(row.fields[7]));
+        }
+    }
+    EXPECT_GT(tails, 250);
+    EXPECT_GT(shortfalls, 35);
 }
 
 // cdf(ppf(p)) = p within 1e-13 of p, or within what the spacing of doubles
