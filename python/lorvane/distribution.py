@@ -10,20 +10,12 @@ import warnings
 import numpy as np
 
 from . import _companion
+from ._results import plain as _plain
 
 __all__ = ["nig"]
 
 # lorvane_distribution.h fit statuses.
 _FIT_OK, _FIT_NOT_CONVERGED = 0, 1
-
-
-def _plain(value):
-    """A Python float for a 0-d result, the array otherwise."""
-    if isinstance(value, np.ndarray) and value.ndim == 0:
-        return value[()].item()
-    if isinstance(value, np.generic):
-        return value.item()
-    return value
 
 
 def _generator(random_state):

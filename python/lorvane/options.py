@@ -22,6 +22,7 @@ from dataclasses import dataclass, field
 import numpy as np
 
 from . import _companion
+from ._results import plain as _plain
 
 __all__ = ["call", "put", "greeks", "implied_vol", "calibrate", "CalibrationResult",
            "QuoteWarning", "TAIL_MASS"]
@@ -41,15 +42,6 @@ _OK, _BAD_INPUT, _BELOW_INTRINSIC, _ABOVE_MAXIMUM = 0, 1, 2, 3
 class QuoteWarning(UserWarning):
     """A quote has no implied volatility (its price lies outside the
     no-arbitrage bounds, or an argument is outside its domain)."""
-
-
-def _plain(value):
-    """A Python float for a 0-d result, the array otherwise."""
-    if isinstance(value, np.ndarray) and value.ndim == 0:
-        return value[()].item()
-    if isinstance(value, np.generic):
-        return value.item()
-    return value
 
 
 def _kind_codes(kind):
