@@ -35,7 +35,8 @@ packages="liblorvane1 liblorvane-dev python3-lorvane lorvane-tool"
     fail "expected the packages $packages, got: ${!deb[*]}"
 
 # Each package's files, as paths under /usr; the Python package also holds
-# the export list the build writes (_exports.py) and the compiled extension.
+# the export list the build writes (_exports.py, also kept in the source
+# tree: listed once) and the compiled extension.
 declare -A files
 files[liblorvane1]="$lib/liblorvane.so.1
 $lib/liblorvane.so.1.0.0
@@ -58,8 +59,8 @@ $lib/liblorvane_companion.a
 $lib/liblorvane_companion.so
 $lib/pkgconfig/lorvane-companion.pc
 $lib/pkgconfig/lorvane.pc"
-files[python3-lorvane]=$(cd "$source/python/lorvane" && find . -type f ! -path '*__pycache__*' |
-    sed "s|^\.|$pydir|"; echo "$pydir/_exports.py")
+files[python3-lorvane]=$({ (cd "$source/python/lorvane" && find . -type f ! -path '*__pycache__*') |
+    sed "s|^\.|$pydir|"; echo "$pydir/_exports.py"; } | sort -u)
 files[lorvane-tool]="bin/lorvane
 share/man/man1/lorvane.1.gz"
 # What each package depends on, beside what dpkg-shlibdeps finds.
