@@ -3,11 +3,15 @@
 first comment (within its first three lines, after a shebang or a VBA
 attribute line). Run from the source tree: python3 tests/check_licence_lines.py"""
 import os
+import re
 import subprocess
 import sys
 
 TAG = "SPDX-License-Identifier: BSD-3-Clause"
 SOURCE_SUFFIXES = (".c", ".cpp", ".h", ".inc", ".py", ".pyi", ".sh", ".cmake", ".bas", ".map")
+# Manual pages, as written (lorvane.1) or filled in by CMake (lorvane.1.in):
+# the licence line is a troff comment, .\" SPDX-License-Identifier: ...
+MAN_PAGE = re.compile(r"\.[1-9](\.in)?$")
 
 
 def source_files(root):
@@ -15,7 +19,7 @@ def source_files(root):
     for path in listed.stdout.split():
         if path.startswith("tests/data/") or "/corpus/" in path:
             continue  # data, not source
-        if path.endswith(SOURCE_SUFFIXES) or os.path.basename(path) == "CMakeLists.txt":
+        if path.endswith(SOURCE_SUFFIXES) or os.path.basename(path) == "CMakeLists.txt" or MAN_PAGE.search(path):
             yield path
 
 

@@ -7,7 +7,7 @@ set -euo pipefail
 native=(cmake ninja-build g++ binutils libgtest-dev libbenchmark-dev libgsl-dev libboost-dev
         python3 python3-dev python3-mpmath python3-numpy python3-scipy python3-matplotlib python3-pytest
         python3-pandas python3-dask python3-distributed pkg-config libeigen3-dev
-        libquantlib0-dev lintian python3-venv python3-pip python3-setuptools python3-wheel python3-build)
+        libquantlib0-dev lintian groff-base man-db python3-venv python3-pip python3-setuptools python3-wheel python3-build)
 cross=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
        binutils-mingw-w64-x86-64 g++-multilib qemu-user-static wine64
        clang-14 libclang-rt-14-dev valgrind)

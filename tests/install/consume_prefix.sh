@@ -56,6 +56,18 @@ if [ -x "$prefix/bin/lorvane" ]; then
     # It finds the prefix's library by itself.
     out=$(env -u LORVANE_LIBRARY "$prefix/bin/lorvane" cdfN 0)
     [ "$out" = 0.5 ] || { echo "lorvane cdfN 0 printed '$out'"; exit 1; }
+    echo "-- its manual page"
+    # Compressed as Debian wants it (gzip -9n): no name, no time stamp
+    # (flags and mtime 0), maximum compression (extra flags 2).
+    page=$prefix/share/man/man1/lorvane.1.gz
+    [ -f "$page" ] || { echo "no manual page $page"; exit 1; }
+    header=$(od -An -tu1 -N9 "$page" | xargs)
+    [ "$header" = "31 139 8 0 0 0 0 0 2" ] || { echo "$page: gzip header '$header', not gzip -9n's"; exit 1; }
+    if command -v man >/dev/null; then
+        [ "$(man -M "$prefix/share/man" -w lorvane)" = "$page" ] || { echo "man -M does not find $page"; exit 1; }
+        MANWIDTH=80 man -M "$prefix/share/man" lorvane 2>/dev/null | grep -q "lorvane calibrate CHAIN" ||
+            { echo "man lorvane does not show the synopsis"; exit 1; }
+    fi
 fi
 
 # Debian's interpreter, whose NumPy the extension was built against, if there.

@@ -35,7 +35,8 @@ packages="liblorvane1 liblorvane-dev python3-lorvane lorvane-tool"
     fail "expected the packages $packages, got: ${!deb[*]}"
 
 # Each package's files, as paths under /usr; the Python package also holds
-# the export list the build writes (_exports.py) and the compiled extension.
+# the export list the build writes (_exports.py, also kept in the source
+# tree: listed once) and the compiled extension.
 declare -A files
 files[liblorvane1]="$lib/liblorvane.so.1
 $lib/liblorvane.so.1.0.0
@@ -58,9 +59,10 @@ $lib/liblorvane_companion.a
 $lib/liblorvane_companion.so
 $lib/pkgconfig/lorvane-companion.pc
 $lib/pkgconfig/lorvane.pc"
-files[python3-lorvane]=$(cd "$source/python/lorvane" && find . -type f ! -path '*__pycache__*' |
-    sed "s|^\.|$pydir|"; echo "$pydir/_exports.py")
-files[lorvane-tool]="bin/lorvane"
+files[python3-lorvane]=$({ (cd "$source/python/lorvane" && find . -type f ! -path '*__pycache__*') |
+    sed "s|^\.|$pydir|"; echo "$pydir/_exports.py"; } | sort -u)
+files[lorvane-tool]="bin/lorvane
+share/man/man1/lorvane.1.gz"
 # What each package depends on, beside what dpkg-shlibdeps finds.
 version=$(dpkg-deb -f "${deb[liblorvane1]}" Version)
 declare -A needs
@@ -118,6 +120,10 @@ grep -aqF 'liblorvane.so.1' "$work/x-lorvane-tool/usr/bin/lorvane" || fail "the 
 echo "-- lintian"
 lintian --fail-on error "${deb[@]}" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian reports errors"; }
 grep -E '^[EW]: ' "$work/lintian.log" || true
+# The tool has its manual page, and lintian finds nothing to say about it.
+if grep -E ': (no-manual-page|groff-message|bad-whatis-entry|manual-page|manpage)' "$work/lintian.log"; then
+    fail "lintian finds fault with a manual page"
+fi
 
 echo "-- dependencies resolve on this system"
 apt-get install --simulate --no-install-recommends "${deb[@]}" >"$work/apt.log" 2>&1 ||
