@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands/arguments.h"
 #include "cli/commands/command_output.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/companion_library.h"
@@ -49,12 +50,8 @@ std::string boundBroken(int status, const std::vector<double>& v, int kind) {
 bool runImpliedVol(const Arguments& given, Error& error) {
     Arguments args = given;
     std::string target;
-    if (!takeOutputOption(args, target, error)) return false;
-    if (args.size() != 1) {
-        error = {"iv takes exactly one file name (or -)", exitUsage, true};
-        return false;
-    }
-    const std::string& source = args[0];
+    std::string source;
+    if (!takeOutputOption("iv", args, target, error) || !oneInputFile("iv", args, source, error)) return false;
     csv::Table table;
     if (!readTableInput(source, table, error)) return false;
     OptionColumns columns;
