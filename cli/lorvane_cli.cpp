@@ -196,8 +196,9 @@ bool priceTable(const std::string& source, const std::string& target, lorvane::t
         return false;
     }
     long skipped = 0;
+    std::vector<std::string> noValue;
     if (!lorvane::tools::priceBook(again, target.empty() ? stdout : output.stream(), call, rows, settings, error,
-                                   &skipped))
+                                   &skipped, &noValue))
         return false;
     if (!target.empty() && !output.commit(why)) {
         error = {"cannot write " + target + ": " + why};
@@ -206,7 +207,16 @@ bool priceTable(const std::string& source, const std::string& target, lorvane::t
     if (skipped > 0)
         std::fprintf(stderr, "%s: skipped %ld impossible row%s (see the reason column)\n", lorvane::tools::programName,
                      skipped, skipped == 1 ? "" : "s");
-    return true;
+    // Every row is written; those priced nan are named (the first few) and
+    // counted, and the run is not a success.
+    if (noValue.empty()) return true;
+    constexpr std::size_t named = 10;
+    for (std::size_t i = 0; i < noValue.size() && i < named; ++i)
+        std::fprintf(stderr, "%s: %s\n", lorvane::tools::programName, noValue[i].c_str());
+    error = {std::to_string(noValue.size()) + " of " + std::to_string(rows) + " prices have no value: their price is nan" +
+                 (noValue.size() > named ? " (the first " + std::to_string(named) + " named above)" : ""),
+             lorvane::tools::exitData};
+    return false;
 }
 
 // price [--threads N] [--tol TOL] [--skip-invalid] [-o OUT] FILE

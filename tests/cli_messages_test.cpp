@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/csv.h"
 #include "cli_runner.h"
@@ -173,6 +175,38 @@ TEST(CliMessages, NanArgumentsAndUncheckedEvaluation) {
     const CliResult rawNan = runCli("BesselK1 --unchecked -1 1");
     EXPECT_EQ(rawNan.status, 0) << rawNan.err;
     EXPECT_EQ(rawNan.out, "nan\n" + lorvane::csv::formatNumber(BesselK1(1)) + "\n");
+}
+
+// A row that passes the checks but whose price (or a limit worked out for it)
+// is nan is not a price: every row is written, each such row is named on
+// stderr with what gave no value, and the status is 1.
+TEST(CliMessages, ABookRowPricedNanIsNamedAndTheRunIsNotASuccess) {
+    const std::string header = "S,K,T,r,alpha,beta,delta\n";
+    const CliResult r = runCli("price -", header +
+                                              "100,100,1,0.05,15,-3,0.5\n"
+                                              "100,100,1,0.05,1e300,-3,0.5\n"  // no upper limit for this law
+                                              "100,100,1e-300,0.05,15,-3,0.5\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::istringstream out(r.out);
+    std::string line;
+    std::vector<std::string> prices;
+    while (std::getline(out, line)) prices.push_back(line.substr(line.rfind(',') + 1));
+    ASSERT_EQ(prices.size(), 4u) << r.out;
+    EXPECT_NE(prices[1], "nan");
+    EXPECT_EQ(prices[2], "nan");
+    EXPECT_EQ(prices[3], "nan");
+    EXPECT_EQ(r.err,
+              "lorvane: line 3: upper: no value (nan) worked out for this law and horizon\n"
+              "lorvane: line 4: price: no value (nan) at this row\n"
+              "lorvane: 2 of 3 prices have no value: their price is nan\n");
+
+    // A quote just above its intrinsic value as computed here, that the
+    // library still finds no volatility for, is not called below it.
+    const CliResult iv = runCli("iv -", "price,S,K,T,r\n1e-300,100,100,1e-300,0.05\n");
+    EXPECT_EQ(iv.status, 1);
+    EXPECT_EQ(firstLine(iv.err),
+              "lorvane: line 2: call price 1e-300 has no time value to find a volatility from above its intrinsic "
+              "value 0 (S e^(-qT) - K e^(-rT))");
 }
 
 // Every command that writes results takes -o FILE (and --output FILE): the
