@@ -454,6 +454,11 @@ bool printCommandHelp(const std::string& command, std::FILE* out) {
         // continuation lines indented to the description column.
         while (end != std::string::npos && usageText.compare(end + 1, 4, "    ") == 0) end = usageText.find('\n', end + 1);
         std::fprintf(out, "usage: lorvane %s\n", usageText.substr(at + 3, end - at - 3).c_str());
+        // The options that the line leaves to the usage's header.
+        const bool function = name != "fit" && name != "greeks" && name != "iv" && name != "calibrate";
+        if (function && name != "cdf" && name != "sf" && name != "ppf" && name != "isf")
+            std::fputs("  --unchecked       pass the arguments as they are (no domain checks), status 0\n", out);
+        if (function) std::fputs("  -o OUT            write OUT (whole, or not at all) instead of stdout; also --output\n", out);
         return true;
     }
     return false;
