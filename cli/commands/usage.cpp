@@ -6,7 +6,8 @@ namespace lorvane::tools {
 
 const char* const companionUsage =
     "\n"
-    "the law as a distribution (companion library; each takes -o OUT):\n"
+    "the law as a distribution (companion library; a law has alpha > |beta|, delta > 0\n"
+    "and a finite mu, and anything else is refused with status 2):\n"
     "  cdf X ALPHA BETA DELTA [MU]                P(X <= x) for X ~ NIG(alpha, beta, delta, mu), mu 0 if omitted\n"
     "  sf X ALPHA BETA DELTA [MU]                 P(X > x), from the upper tail itself\n"
     "  ppf P ALPHA BETA DELTA [MU]                the quantile x with P(X <= x) = p, 0 <= p <= 1\n"
@@ -15,8 +16,6 @@ const char* const companionUsage =
     "  fit FILE [--column NAME] [--prices] [-o OUT]\n"
     "                                             maximum-likelihood law of a column of log-returns\n"
     "                                             (or prices), its log-likelihood, VaR and ES at 1 %, 5 %\n"
-    "  The law must have alpha > |beta|, delta > 0 and a finite mu; anything else is\n"
-    "  refused with status 2.\n"
     "\n"
     "options beyond the call (companion library; FILE may be - for standard input):\n"
     "  greeks [-o OUT.csv] BOOK                   price, spot_delta, gamma, theta, rho, d_alpha, d_beta,\n"
