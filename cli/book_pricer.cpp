@@ -86,6 +86,7 @@ struct Row {
     std::string output;
     Error error;
     bool skipped = false;
+    std::string noValue;  // why the price is nan, for a row the checks let through
 };
 
 // A cell of the reason column: quoted when the text holds a comma or quote.
@@ -157,6 +158,15 @@ public:
             else
                 price = call_(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
             appendNumber(priceCell, price);
+            // The checks let the row through, so a nan is no answer, not a
+            // price: say which step gave it.
+            if (std::isnan(price))
+                row.noValue = !expired && !put && std::isnan(v[upperColumn])
+                                  ? "upper: no value (nan) worked out for this law and horizon"
+                              : !expired && put && std::isnan(option.lower)
+                                  ? "lower: no value (nan) worked out for this law and horizon"
+                              : std::isnan(v[muColumn]) ? "mu: no value (nan) worked out for this law"
+                                                        : "price: no value (nan) at this row";
         }
 
         std::string& out = row.output;
@@ -272,7 +282,7 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool s
 }
 
 bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
-               const BookSettings& settings, Error& error, long* skipped) {
+               const BookSettings& settings, Error& error, long* skipped, std::vector<std::string>* noValue) {
     std::string line;
     long lineNumber = 0;
     OptionLayout layout;
@@ -314,6 +324,7 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
             batch[n].lineNumber = lineNumber;
             batch[n].error = {};
             batch[n].skipped = false;
+            batch[n].noValue.clear();
             ++n;
         }
         std::atomic<size_t> next{0};
@@ -334,6 +345,8 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
             }
             std::fwrite(batch[i].output.data(), 1, batch[i].output.size(), out);
             skippedRows += batch[i].skipped;
+            if (!batch[i].noValue.empty() && noValue)
+                noValue->push_back("line " + std::to_string(batch[i].lineNumber) + ": " + batch[i].noValue);
         }
         done += static_cast<long>(n);
         progress.update(done);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/cli_error.h"
 #include "lorvane.h"
@@ -51,9 +52,13 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool s
 // intrinsic value (max(S - K, 0) for a call, max(K - S, 0) for a put). With
 // q, mu is the martingale drift for r - q. With settings.skipInvalid,
 // impossible rows get an empty price and a reason, and skipped (if not null)
-// receives their count.
+// receives their count. A row that passed the checks but whose price is nan
+// (a limit or the price itself beyond what the functions can compute) is
+// written with nan, and noValue (if not null) receives "line N: column: why"
+// for each such row.
 // Returns false with error set if the input no longer reads as it did.
 bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
-               const BookSettings& settings, Error& error, long* skipped = nullptr);
+               const BookSettings& settings, Error& error, long* skipped = nullptr,
+               std::vector<std::string>* noValue = nullptr);
 
 }  // namespace lorvane::tools

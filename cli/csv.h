@@ -8,6 +8,7 @@
 // around it.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,15 @@ inline std::string formatNumber(double v) {
     std::string s;
     appendNumber(s, v);
     return s;
+}
+
+// The shortest decimal that reads back as v (0.3 rather than
+// 0.29999999999999999): how a message quotes a number the user wrote.
+inline std::string formatShortest(double v) {
+    if (!std::isfinite(v)) return formatNumber(v);
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    return std::string(buffer, end);
 }
 
 // A whole table: the first line that is neither blank nor a comment ('#')

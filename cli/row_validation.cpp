@@ -11,6 +11,9 @@ namespace {
 
 using csv::formatNumber;
 
+// A value as the input wrote it.
+std::string got(double value) { return "; got " + csv::formatShortest(value); }
+
 bool fail(RowProblem& problem, const char* column, const std::string& why) {
     problem = {column, why};
     return false;
@@ -20,17 +23,17 @@ bool fail(RowProblem& problem, const char* column, const std::string& why) {
 
 bool checkFinite(const char* column, double value, RowProblem& problem) {
     if (std::isfinite(value)) return true;
-    return fail(problem, column, "must be a finite number; got " + formatNumber(value));
+    return fail(problem, column, "must be a finite number" + got(value));
 }
 
 bool checkPositive(const char* column, double value, RowProblem& problem) {
     if (std::isfinite(value) && value > 0) return true;
-    return fail(problem, column, "must be a finite number above 0; got " + formatNumber(value));
+    return fail(problem, column, "must be a finite number above 0" + got(value));
 }
 
 bool checkNonNegative(const char* column, double value, RowProblem& problem) {
     if (std::isfinite(value) && value >= 0) return true;
-    return fail(problem, column, "must be a finite number not below 0; got " + formatNumber(value));
+    return fail(problem, column, "must be a finite number not below 0" + got(value));
 }
 
 bool checkLaw(double alpha, double beta, double delta, RowProblem& problem) {
@@ -39,15 +42,15 @@ bool checkLaw(double alpha, double beta, double delta, RowProblem& problem) {
         return false;
     if (alpha > std::fabs(beta)) return true;
     return fail(problem, "alpha",
-                "must exceed |beta| = " + formatNumber(std::fabs(beta)) + " for a normal inverse Gaussian law; got " +
-                    formatNumber(alpha));
+                "must exceed |beta| = " + formatNumber(std::fabs(beta)) + " for a normal inverse Gaussian law" +
+                    got(alpha));
 }
 
 bool checkPriceableLaw(double alpha, double beta, RowProblem& problem) {
     if (alpha > std::fabs(beta + 1)) return true;
     return fail(problem, "alpha",
                 "must exceed |beta + 1| = " + formatNumber(std::fabs(beta + 1)) +
-                    " for the underlying to have a finite mean; got " + formatNumber(alpha));
+                    " for the underlying to have a finite mean" + got(alpha));
 }
 
 bool checkOptionRow(const std::array<double, 9>& v, bool muGiven, bool upperGiven, RowProblem& problem) {
@@ -63,7 +66,7 @@ bool checkOptionRow(const std::array<double, 9>& v, bool muGiven, bool upperGive
     const double lower = std::log(K / S);
     if (upper > lower) return true;
     return fail(problem, "upper",
-                "must lie above ln(K/S) = " + formatNumber(lower) + "; got " + formatNumber(upper) +
+                "must lie above ln(K/S) = " + formatNumber(lower) + got(upper) +
                     " (the price integral would be empty or reversed)");
 }
 
@@ -72,7 +75,7 @@ bool checkPutLower(double S, double K, double lower, RowProblem& problem) {
     const double strikeLog = std::log(K / S);
     if (lower < strikeLog) return true;
     return fail(problem, "lower",
-                "must lie below ln(K/S) = " + formatNumber(strikeLog) + "; got " + formatNumber(lower) +
+                "must lie below ln(K/S) = " + formatNumber(strikeLog) + got(lower) +
                     " (the price integral would be empty or reversed)");
 }
 

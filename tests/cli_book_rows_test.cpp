@@ -78,7 +78,7 @@ TEST(CliBookRows, ImpossibleRowsStopTheRunOrAreSkipped) {
         {rowWith({{"mu", "nan"}}), "mu: must be a finite number; got nan"},
         // upper at and below ln(K/S) = ln(1.2).
         {rowWith({{"K", "120"}, {"upper", lnOf1_2.c_str()}}),
-         "upper: must lie above ln(K/S) = " + lnOf1_2 + "; got " + lnOf1_2 +
+         "upper: must lie above ln(K/S) = " + lnOf1_2 + "; got " + lorvane::csv::formatShortest(std::log(120.0 / 100.0)) +
              " (the price integral would be empty or reversed)"},
         {rowWith({{"upper", "-1"}}),
          "upper: must lie above ln(K/S) = 0; got -1 (the price integral would be empty or reversed)"},

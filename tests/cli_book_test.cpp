@@ -181,12 +181,12 @@ TEST(CliBook, BadHeadersAndOptionsAreReported) {
         {"price -", "S,K,T,r,alpha,beta,mu\n1,2,3,4,5,6,7\n", "lorvane: line 1: the header has no column delta"},
         {"price -", "\n\nS,K,K,T,r,alpha,beta,delta\n", "lorvane: line 3: column K appears twice in the header"},
         {"price -", "id,note\n1,2\n", "lorvane: line 1: missing header S,K,T,r,alpha,beta,delta,mu,upper"},
-        {"price --threads 0 -", "", "lorvane: --threads takes a whole number from 1 to 1024, got '0'"},
-        {"price --threads two -", "", "lorvane: --threads takes a whole number from 1 to 1024, got 'two'"},
-        {"price --threads 1.5 -", "", "lorvane: --threads takes a whole number from 1 to 1024, got '1.5'"},
-        {"price - --threads", "", "lorvane: --threads needs a value"},
-        {"price --tol 0 -", "", "lorvane: --tol takes a number between 0 and 1, got '0'"},
-        {"price --threads 2 a.csv b.csv", "", "lorvane: price takes exactly one file name (or -)"},
+        {"price --threads 0 -", "", "lorvane: price: --threads: must be a whole number from 1 to 1024; got 0"},
+        {"price --threads two -", "", "lorvane: price: --threads: not a number: 'two'"},
+        {"price --threads 1.5 -", "", "lorvane: price: --threads: must be a whole number from 1 to 1024; got 1.5"},
+        {"price - --threads", "", "lorvane: price: --threads: needs a value"},
+        {"price --tol 0 -", "", "lorvane: price: --tol: must be a number between 0 and 1; got 0"},
+        {"price --threads 2 a.csv b.csv", "", "lorvane: price takes one file name (or -), got 2"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args, c.input);

@@ -98,9 +98,9 @@ TEST(CliGreeks, RefusesABadBookNamingTheLine) {
     } cases[] = {
         {"S,K,T,r,alpha,beta\n100,100,1,0.05,15,-3\n",
          "standard input has no column delta (its header: S,K,T,r,alpha,beta)"},
-        {"100,100,1,0.05,15,-3,0.5,call\n100,1x0,1,0.05,15,-3,0.5,call\n", "line 3: column K: not a number '1x0'"},
-        {"100,100,1,0.05,15,-3,0.5,call\n100,100,,0.05,15,-3,0.5,call\n", "line 3: column T is empty"},
-        {"100,100,1,0.05,15,-3,0.5,straddle\n", "line 2: column type: 'straddle' is neither call nor put"},
+        {"100,100,1,0.05,15,-3,0.5,call\n100,1x0,1,0.05,15,-3,0.5,call\n", "line 3: K: not a number: '1x0'"},
+        {"100,100,1,0.05,15,-3,0.5,call\n100,100,,0.05,15,-3,0.5,call\n", "line 3: T: not a number: ''"},
+        {"100,100,1,0.05,15,-3,0.5,straddle\n", "line 2: type: must be call or put; got 'straddle'"},
         {"100,100,1,0.05,2,-3,0.5,call\n",
          "line 2: alpha: must exceed |beta| = 3 for a normal inverse Gaussian law; got 2"},
         {"100,100,1,0.05,15,-3,-0.5,put\n", "line 2: delta: must be a finite number above 0; got -0.5"},
@@ -131,7 +131,7 @@ TEST(CliGreeks, RefusesABadBookNamingTheLine) {
     const CliResult missing = runCli("greeks /nonexistent/book.csv");
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(firstLine(missing.err), "lorvane: cannot read /nonexistent/book.csv: No such file or directory");
-    EXPECT_EQ(firstLine(runCli("greeks a b").err), "lorvane: greeks takes exactly one file name (or -)");
+    EXPECT_EQ(firstLine(runCli("greeks a b").err), "lorvane: greeks takes one file name (or -), got 2");
 }
 
 // The Black-Scholes price, written out from the textbook formula with
@@ -225,16 +225,16 @@ TEST(CliCalibrate, RefusesBadChainsNamingTheQuote) {
         int status;
         const char* message;
     } cases[] = {
-        {"--spot 100", "T,K,vol\n1,100,0.2\n", 2, "calibrate needs --spot S and --rate r"},
-        {"--spot -1 --rate 0", "T,K,vol\n1,100,0.2\n", 2, "--spot takes a positive number, got '-1'"},
-        {"--spot 100 --rate 0 --target iv", "T,K,vol\n1,100,0.2\n", 2, "--target is vol or price, got 'iv'"},
+        {"--spot 100", "T,K,vol\n1,100,0.2\n", 2, "calibrate: --rate: is required (calibrate CHAIN --spot S --rate R)"},
+        {"--spot -1 --rate 0", "T,K,vol\n1,100,0.2\n", 2, "calibrate: --spot: must be a finite number above 0; got -1"},
+        {"--spot 100 --rate 0 --target iv", "T,K,vol\n1,100,0.2\n", 2, "calibrate: --target: must be vol or price; got 'iv'"},
         {"--spot 100 --rate 0", "T,K,bid\n1,100,0.2\n", 2, "standard input has neither a column vol nor a column price"},
         {"--spot 100 --rate 0", "T,K,vol,price\n1,100,0.2,\n1,110,,\n", 2,
          "line 3: the quote has neither a vol nor a price"},
-        {"--spot 100 --rate 0", "T,K,vol\n1,100,-0.2\n", 2, "line 2: the vol must be positive and finite"},
-        {"--spot 100 --rate 0", "T,K,vol,weight\n1,100,0.2,-1\n", 2, "line 2: the weight must be a finite number"},
+        {"--spot 100 --rate 0", "T,K,vol\n1,100,-0.2\n", 2, "line 2: vol: must be a finite number above 0; got -0.2"},
+        {"--spot 100 --rate 0", "T,K,vol,weight\n1,100,0.2,-1\n", 2, "line 2: weight: must be a finite number not below 0; got -1"},
         {"--spot 100 --rate 0", "T,K,type,vol\n1,100,call,0.2\n1,100,strangle,0.2\n", 2,
-         "line 3: column type: 'strangle' is neither call nor put"},
+         "line 3: type: must be call or put; got 'strangle'"},
         // A call quoted above the spot: no volatility, no fit.
         {"--spot 100 --rate 0.03", "T,K,type,price\n1,90,call,14\n1,100,call,8.5\n1,110,call,101\n1,120,call,2\n",
          1, "line 4: "},
@@ -368,32 +368,12 @@ TEST(CliCompanion, WritesToAFileAndHasItsOwnHelp) {
     EXPECT_NEAR(number(row.substr(row.rfind(',') + 1)), 0.2, 1e-14);
     std::remove(path.c_str());
 
-    for (const char* command : {"cdf", "sf", "ppf", "fit", "greeks", "iv", "calibrate"}) {
+    for (const char* command : {"cdf", "sf", "ppf", "isf", "fit", "greeks", "iv", "calibrate"}) {
         const CliResult help = runCli(std::string(command) + " --help");
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_EQ(help.out.rfind(std::string("usage: lorvane ") + command + " ", 0), 0u) << help.out;
     }
     EXPECT_EQ(runCli("greeks -o").status, 2);
-}
-
-TEST(CliDistribution, ChecksItsArguments) {
-    const struct {
-        const char* args;
-        const char* message;
-    } cases[] = {
-        {"cdf 0 15 -3", "cdf takes 4 or 5 arguments (X ALPHA BETA DELTA [MU]), got 3"},
-        {"ppf 0.5 15 -3 0.5 0 1", "ppf takes 4 or 5 arguments (P ALPHA BETA DELTA [MU]), got 6"},
-        {"sf x 15 -3 0.5", "not a number: 'x'"},
-        {"fit", "fit takes exactly one file name (or -)"},
-        {"fit a b", "fit takes exactly one file name (or -)"},
-        {"fit - --column", "--column needs a column name"},
-    };
-    for (const auto& c : cases) {
-        const CliResult r = runCli(c.args);
-        EXPECT_EQ(r.status, 2) << c.args;
-        EXPECT_EQ(firstLine(r.err), std::string("lorvane: ") + c.message);
-        EXPECT_NE(r.err.find("usage: lorvane"), std::string::npos) << c.args;
-    }
 }
 
 TEST(CliFit, RefusesABadSampleNamingTheLine) {
@@ -404,9 +384,9 @@ TEST(CliFit, RefusesABadSampleNamingTheLine) {
     } cases[] = {
         {"", "date,ret\n1,0.01\n", "standard input has 2 columns (date, ret): name one with --column"},
         {"--column close", "date,ret\n1,0.01\n", "standard input has no column close (its header: date,ret)"},
-        {"", "ret\n0.01\n0.02x\n", "line 3: column ret: not a number '0.02x'"},
-        {"", "ret\n0.01\ninf\n", "line 3: column ret is not finite"},
-        {"--prices", "close\n100\n101\n0\n", "line 4: a price must be positive, got 0"},
+        {"", "ret\n0.01\n0.02x\n", "line 3: ret: not a number: '0.02x'"},
+        {"", "ret\n0.01\ninf\n", "line 3: ret: must be a finite number; got inf"},
+        {"--prices", "close\n100\n101\n0\n", "line 4: close: must be a finite number above 0; got 0"},
         {"--column 2", "date,ret\n1,0.01\n", "standard input has no column 2"},
     };
     for (const auto& c : cases) {
@@ -428,7 +408,6 @@ TEST(CliDistribution, ValuesAreConsistent) {
         EXPECT_NEAR(back, x, 1e-12) << x;
     }
     EXPECT_EQ(runCli("cdf 0 15 -3 0.5").out, runCli("cdf 0 15 -3 0.5 0").out) << "mu is 0 when omitted";
-    EXPECT_EQ(firstLine(runCli("cdf 0 1 2 0.5").out), "nan") << "a law outside the domain gives nan";
 }
 
 TEST(CliFit, FitsTheLawOfASimulatedSeries) {

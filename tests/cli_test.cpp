@@ -45,12 +45,12 @@ TEST(Cli, BadInputGivesStatusTwoAndUsage) {
     } cases[] = {
         {"", "no command given"},
         {"cdfn 1", "unknown function or command 'cdfn'"},
-        {"cdfN", "cdfN takes one or more arguments"},
-        {"cdfN 1.5x", "not a number: '1.5x'"},
-        {"cdfN ''", "not a number: ''"},
+        {"cdfN", "cdfN takes one or more arguments, got 0"},
+        {"cdfN 1.5x", "cdfN: x: not a number: '1.5x'"},
+        {"cdfN ''", "cdfN: x: not a number: ''"},
         {"pdfNIG 0 1 0 1", "pdfNIG takes 5 arguments, got 4"},
         {"NIG_Call_BS_style 1 2 3 4 5 6 7 8 9 10", "NIG_Call_BS_style takes 9 arguments, got 10"},
-        {"price", "price takes exactly one file name (or -)"},
+        {"price", "price takes one file name (or -), got 0"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// lorvane calibrate CHAIN --spot S --rate r [--dividend q] [--target vol|price]:
+// lorvane calibrate CHAIN --spot S --rate r [--dividend q] [--target vol|price] [-o OUT]:
 // the NIG law (alpha, beta, delta, with mu the martingale drift for r - q)
 // fitted to a chain of option quotes, and the fit report.
 //
@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands/arguments.h"
+#include "cli/commands/command_output.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/companion_library.h"
 #include "cli/commands/option_rows.h"
+#include "cli/row_validation.h"
 #include "lorvane_options.h"
 
 namespace lorvane::tools {
@@ -28,10 +31,13 @@ struct CalibrateOptions {
     std::string source;
     double spot = NAN, rate = NAN, dividend = 0.0;
     int target = LORVANE_FIT_VOL;
+    std::string output;  // -o FILE, or empty: standard output
 };
 
-bool parseCalibrateOptions(const Arguments& args, CalibrateOptions& o, Error& error) {
-    std::vector<std::string> files;
+bool parseCalibrateOptions(const Arguments& given, CalibrateOptions& o, Error& error) {
+    const std::string command = "calibrate";
+    Arguments args = given, files;
+    if (!takeOutputOption(command, args, o.output, error)) return false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a != "--spot" && a != "--rate" && a != "--dividend" && a != "--target") {
@@ -39,43 +45,44 @@ bool parseCalibrateOptions(const Arguments& args, CalibrateOptions& o, Error& er
             continue;
         }
         if (i + 1 == args.size()) {
-            error = {a + " needs a value", exitUsage, true};
+            error = argumentError(command, a, "needs a value");
             return false;
         }
         const std::string& value = args[++i];
         if (a == "--target") {
             if (value != "vol" && value != "price") {
-                error = {"--target is vol or price, got '" + value + "'", exitUsage, true};
+                error = argumentError(command, a, "must be vol or price; got '" + value + "'");
                 return false;
             }
             o.target = value == "vol" ? LORVANE_FIT_VOL : LORVANE_FIT_PRICE;
             continue;
         }
         double v;
-        const bool number = csv::parseNumber(value, v) && std::isfinite(v);
-        if (a == "--spot" && !(number && v > 0)) {
-            error = {"--spot takes a positive number, got '" + value + "'", exitUsage, true};
+        if (!csv::parseNumber(value, v)) {
+            error = argumentError(command, a, notANumber(value));
             return false;
         }
-        if (!number) {
-            error = {a + " takes a finite number, got '" + value + "'", exitUsage, true};
+        // The spot a finite positive number, the rates finite.
+        RowProblem problem;
+        if (!(a == "--spot" ? checkPositive(a.c_str(), v, problem) : checkFinite(a.c_str(), v, problem))) {
+            error = valueError(command, problem);
             return false;
         }
         (a == "--spot" ? o.spot : a == "--rate" ? o.rate : o.dividend) = v;
     }
-    if (files.size() != 1) {
-        error = {"calibrate takes exactly one file name (or -)", exitUsage, true};
-        return false;
-    }
-    if (std::isnan(o.spot) || std::isnan(o.rate)) {
-        error = {"calibrate needs --spot S and --rate r", exitUsage, true};
-        return false;
-    }
-    o.source = files[0];
+    if (!oneInputFile(command, files, o.source, error)) return false;
+    for (const char* needed : {"--spot", "--rate"})
+        if (std::isnan(needed[2] == 's' ? o.spot : o.rate)) {
+            error = argumentError(command, needed, "is required (calibrate CHAIN --spot S --rate R)");
+            return false;
+        }
     return true;
 }
 
-void printLine(const char* name, const std::string& value) { std::printf("%-16s %s\n", name, value.c_str()); }
+// A line of the report: the name padded to 16 characters, then the value.
+void addLine(std::string& report, const std::string& name, const std::string& value) {
+    report += name + std::string(name.size() < 16 ? 17 - name.size() : 1, ' ') + value + "\n";
+}
 
 }  // namespace
 
@@ -99,17 +106,20 @@ bool runCalibrate(const Arguments& args, Error& error) {
         const auto& row = table.rows[i];
         if (!readOptionValues(table, row, columns, rows[i], error)) return false;
         const auto& v = rows[i].values;
-        const char* bad = !(v[T] > 0 && std::isfinite(v[T]))   ? "the maturity T must be positive and finite"
-                          : !(v[K] > 0 && std::isfinite(v[K])) ? "the strike K must be positive and finite"
-                          : std::isnan(v[vol]) && std::isnan(v[price]) ? "the quote has neither a vol nor a price"
-                          : !std::isnan(v[vol]) && !(v[vol] > 0 && std::isfinite(v[vol]))
-                              ? "the vol must be positive and finite"
-                          : std::isnan(v[vol]) && !std::isfinite(v[price]) ? "the price must be finite"
-                          : !std::isnan(v[weight]) && !(v[weight] >= 0 && std::isfinite(v[weight]))
-                              ? "the weight must be a finite number, at least 0"
-                              : nullptr;
-        if (bad) {
-            error = atLine(row.line, bad);
+        // T, K positive; the quote a positive vol or a finite price; a
+        // weight not below 0; in the words of the other commands' rows.
+        const bool hasVol = !std::isnan(v[vol]);
+        if (!hasVol && std::isnan(v[price])) {
+            error = atLine(row.line, "the quote has neither a vol nor a price");
+            return false;
+        }
+        RowProblem problem;
+        const bool good = checkPositive("T", v[T], problem) &&
+                          checkPositive("K", v[K], problem) &&
+                          (hasVol ? checkPositive("vol", v[vol], problem) : checkFinite("price", v[price], problem)) &&
+                          (std::isnan(v[weight]) || checkNonNegative("weight", v[weight], problem));
+        if (!good) {
+            error = atLine(row.line, problem.text());
             return false;
         }
         quotes.push_back({v[T], v[K], rows[i].kind, std::isnan(v[vol]) ? v[price] : NAN, v[vol], v[weight]});
@@ -151,16 +161,17 @@ bool runCalibrate(const Arguments& args, Error& error) {
     }
 
     const bool byVol = options.target == LORVANE_FIT_VOL;
-    printLine("quotes", std::to_string(quotes.size()));
-    printLine("alpha", csv::formatNumber(fit.alpha));
-    printLine("beta", csv::formatNumber(fit.beta));
-    printLine("delta", csv::formatNumber(fit.delta));
-    printLine("mu", csv::formatNumber(fit.mu) + " (martingale drift for r - q)");
-    printLine("rmse", csv::formatNumber(fit.rmse) + (byVol ? " (volatility; 0.01 is one point)" : " (price)"));
-    printLine("iterations", std::to_string(fit.iterations) + (fit.converged ? " (converged)" : " (NOT converged)") +
-                                ", start " + std::to_string(fit.best_start + 1) + ", " +
-                                std::to_string(fit.total_iterations) + " over all starts");
-    std::printf("\nline,T,K,type,quote,residual\n");
+    std::string report;
+    addLine(report, "quotes", std::to_string(quotes.size()));
+    addLine(report, "alpha", csv::formatNumber(fit.alpha));
+    addLine(report, "beta", csv::formatNumber(fit.beta));
+    addLine(report, "delta", csv::formatNumber(fit.delta));
+    addLine(report, "mu", csv::formatNumber(fit.mu) + " (martingale drift for r - q)");
+    addLine(report, "rmse", csv::formatNumber(fit.rmse) + (byVol ? " (volatility; 0.01 is one point)" : " (price)"));
+    addLine(report, "iterations",
+            std::to_string(fit.iterations) + (fit.converged ? " (converged)" : " (NOT converged)") + ", start " +
+                std::to_string(fit.best_start + 1) + ", " + std::to_string(fit.total_iterations) + " over all starts");
+    report += "\nline,T,K,type,quote,residual\n";
     // The quote as the chain writes it; the residual is model - quote, in
     // volatility or price as the target.
     const auto field = [&](size_t i, int column) {
@@ -172,11 +183,12 @@ bool runCalibrate(const Arguments& args, Error& error) {
         line += qt.kind ? ",put," : ",call,";
         line += std::isnan(qt.vol) ? field(i, price) : field(i, vol);
         csv::appendNumber(line += ',', residuals[i]);
-        std::printf("%s\n", line.c_str());
+        report += line + "\n";
     }
+    if (!writeCommandOutput(options.output, report, error)) return false;
     if (status == LORVANE_NO_CONVERGENCE) {
         error = {std::string("the calibration did not converge: ") + message(status) +
-                     "; the law above is the best reached",
+                     "; the law written is the best reached",
                  exitData};
         return false;
     }

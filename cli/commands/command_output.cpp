@@ -3,21 +3,35 @@
 
 #include <cstdio>
 
+#include "cli/commands/arguments.h"
 #include "cli/output_file.h"
 
 namespace lorvane::tools {
 
-bool takeOutputOption(Arguments& args, std::string& target, Error& error) {
+bool takeOutputOption(const std::string& command, Arguments& args, std::string& target, Error& error) {
     target.clear();
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "-o" && args[i] != "--output") continue;
+    bool given = false;
+    for (size_t i = 0; i < args.size();) {
+        const std::string option = args[i];
+        if (option != "-o" && option != "--output") {
+            ++i;
+            continue;
+        }
+        if (given) {
+            error = argumentError(command, option, "the output file is given twice");
+            return false;
+        }
         if (i + 1 >= args.size() || args[i + 1].empty()) {
-            error = {args[i] + " needs a file name", exitUsage, true};
+            error = argumentError(command, option, "needs a file name");
+            return false;
+        }
+        if (args[i + 1] == "-") {
+            error = argumentError(command, option, "needs a file name; without it the output goes to standard output");
             return false;
         }
         target = args[i + 1];
+        given = true;
         args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-        return true;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Where a command that writes a table sends it: standard output, or with
-// -o FILE a file that appears whole or not at all (cli/output_file.h).
+// Where a command sends what it writes: standard output, or with -o FILE
+// (--output FILE) a file that appears whole or not at all
+// (cli/output_file.h).
 #pragma once
 
 #include <string>
@@ -11,8 +12,10 @@
 namespace lorvane::tools {
 
 // Removes "-o FILE" (or "--output FILE") from args and sets target to FILE
-// (left empty without the option); a missing FILE is a usage error.
-bool takeOutputOption(Arguments& args, std::string& target, Error& error);
+// (left empty without the option). A missing FILE, "-" (standard output is
+// where the output goes without the option) or the option given twice is a
+// usage error of the command.
+bool takeOutputOption(const std::string& command, Arguments& args, std::string& target, Error& error);
 
 // Writes text to standard output when target is empty, else to target.
 bool writeCommandOutput(const std::string& target, const std::string& text, Error& error);

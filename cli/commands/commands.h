@@ -18,7 +18,7 @@ using Arguments = std::vector<std::string>;
 // bounds (what has an answer is still written).
 inline constexpr int exitData = 1;
 
-bool runDistributionValue(const std::string& name, const Arguments& args, Error& error);  // cdf, sf, ppf
+bool runDistributionValue(const std::string& name, const Arguments& args, Error& error);  // cdf, sf, ppf, isf
 bool runFit(const Arguments& args, Error& error);
 bool runGreeks(const Arguments& args, Error& error);
 bool runImpliedVol(const Arguments& args, Error& error);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// lorvane fit FILE [--column NAME] [--prices]: the maximum-likelihood NIG
+// lorvane fit FILE [--column NAME] [--prices] [-o OUT]: the maximum-likelihood NIG
 // law of a column of log-returns (or of prices, turned into log-returns),
 // with its log-likelihood and the value-at-risk and expected shortfall at
 // 1 % and 5 % of the fitted law.
@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/commands/arguments.h"
+#include "cli/commands/command_output.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/companion_library.h"
 #include "cli/commands/table_input.h"
+#include "cli/row_validation.h"
 #include "lorvane_distribution.h"
 
 namespace lorvane::tools {
@@ -20,16 +23,18 @@ struct FitOptions {
     std::string source;
     std::string column;  // empty: the table's only column
     bool prices = false;
+    std::string target;  // -o FILE, or empty: standard output
 };
 
-bool parseFitOptions(const Arguments& args, FitOptions& options, Error& error) {
-    std::vector<std::string> files;
+bool parseFitOptions(const Arguments& given, FitOptions& options, Error& error) {
+    Arguments args = given, files;
+    if (!takeOutputOption("fit", args, options.target, error)) return false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--prices") {
             options.prices = true;
         } else if (args[i] == "--column") {
             if (i + 1 == args.size()) {
-                error = {"--column needs a column name", exitUsage, true};
+                error = argumentError("fit", "--column", "needs a column name");
                 return false;
             }
             options.column = args[++i];
@@ -37,12 +42,7 @@ bool parseFitOptions(const Arguments& args, FitOptions& options, Error& error) {
             files.push_back(args[i]);
         }
     }
-    if (files.size() != 1) {
-        error = {"fit takes exactly one file name (or -)", exitUsage, true};
-        return false;
-    }
-    options.source = files[0];
-    return true;
+    return oneInputFile("fit", files, options.source, error);
 }
 
 // The column's values; prices turned into log-returns ln(p_i / p_(i-1)).
@@ -76,12 +76,11 @@ bool readSample(const csv::Table& table, const FitOptions& options, std::vector<
         }
         double v;
         if (!fieldNumber(table, row, column, v, error)) return false;
-        if (!std::isfinite(v)) {
-            error = atLine(row.line, "column " + table.columns[static_cast<size_t>(column)] + " is not finite");
-            return false;
-        }
-        if (options.prices && !(v > 0)) {
-            error = atLine(row.line, "a price must be positive, got " + csv::formatNumber(v));
+        // Returns must be finite, prices positive as well.
+        const char* name = table.columns[static_cast<size_t>(column)].c_str();
+        RowProblem problem;
+        if (!(options.prices ? checkPositive(name, v, problem) : checkFinite(name, v, problem))) {
+            error = atLine(row.line, problem.text());
             return false;
         }
         values.push_back(v);
@@ -99,7 +98,10 @@ bool readSample(const csv::Table& table, const FitOptions& options, std::vector<
     return true;
 }
 
-void printLine(const char* name, const std::string& value) { std::printf("%-16s %s\n", name, value.c_str()); }
+// A line of the report: the name padded to 16 characters, then the value.
+void addLine(std::string& report, const std::string& name, const std::string& value) {
+    report += name + std::string(name.size() < 16 ? 17 - name.size() : 1, ' ') + value + "\n";
+}
 
 }  // namespace
 
@@ -136,23 +138,24 @@ bool runFit(const Arguments& args, Error& error) {
         error = {"cannot fit the law to the " + described + ": " + message(status), exitData};
         return false;
     }
-    printLine("sample", described);
-    printLine("alpha", csv::formatNumber(result.alpha));
-    printLine("beta", csv::formatNumber(result.beta));
-    printLine("delta", csv::formatNumber(result.delta));
-    printLine("mu", csv::formatNumber(result.mu));
-    printLine("log-likelihood", csv::formatNumber(result.log_likelihood));
-    printLine("iterations", std::to_string(result.iterations) + (result.converged ? " (converged)" : " (NOT converged)"));
+    std::string report;
+    addLine(report, "sample", described);
+    addLine(report, "alpha", csv::formatNumber(result.alpha));
+    addLine(report, "beta", csv::formatNumber(result.beta));
+    addLine(report, "delta", csv::formatNumber(result.delta));
+    addLine(report, "mu", csv::formatNumber(result.mu));
+    addLine(report, "log-likelihood", csv::formatNumber(result.log_likelihood));
+    addLine(report, "iterations",
+            std::to_string(result.iterations) + (result.converged ? " (converged)" : " (NOT converged)"));
     for (double p : {0.01, 0.05}) {
         const std::string level = p == 0.01 ? "1%" : "5%";
-        printLine(("VaR " + level).c_str(),
-                  csv::formatNumber(valueAtRisk(p, result.alpha, result.beta, result.delta, result.mu)));
-        printLine(("ES " + level).c_str(),
-                  csv::formatNumber(shortfall(p, result.alpha, result.beta, result.delta, result.mu)));
+        addLine(report, "VaR " + level, csv::formatNumber(valueAtRisk(p, result.alpha, result.beta, result.delta, result.mu)));
+        addLine(report, "ES " + level, csv::formatNumber(shortfall(p, result.alpha, result.beta, result.delta, result.mu)));
     }
+    if (!writeCommandOutput(options.target, report, error)) return false;
     if (status == LORVANE_NIG_FIT_NOT_CONVERGED) {
         error = {std::string("the fit did not converge: ") + message(status) +
-                     "; the figures above are at the best law reached, not at the maximum",
+                     "; the figures written are at the best law reached, not at the maximum",
                  exitData};
         return false;
     }

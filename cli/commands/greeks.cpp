@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands/arguments.h"
 #include "cli/commands/command_output.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/companion_library.h"
@@ -33,12 +34,8 @@ enum Column { S, K, T, r, alpha, beta, delta, q, mu, upper, lower };
 bool runGreeks(const Arguments& given, Error& error) {
     Arguments args = given;
     std::string target;
-    if (!takeOutputOption(args, target, error)) return false;
-    if (args.size() != 1) {
-        error = {"greeks takes exactly one file name (or -)", exitUsage, true};
-        return false;
-    }
-    const std::string& source = args[0];
+    std::string source;
+    if (!takeOutputOption("greeks", args, target, error) || !oneInputFile("greeks", args, source, error)) return false;
     csv::Table table;
     if (!readTableInput(source, table, error)) return false;
     OptionColumns columns;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands/arguments.h"
 #include "cli/commands/command_output.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/companion_library.h"
@@ -34,7 +35,12 @@ std::string boundBroken(int status, const std::vector<double>& v, int kind) {
     const std::string quoted = std::string(name) + " price " + csv::formatNumber(v[price]);
     if (status == LORVANE_BELOW_INTRINSIC) {
         const double intrinsic = std::fmax(kind == LORVANE_OPTION_CALL ? spot - strike : strike - spot, 0.0);
-        return quoted + " is below its intrinsic value " + csv::formatNumber(intrinsic) +
+        // A price above the intrinsic value as computed here can still have
+        // too little time value for the library to find a volatility.
+        return quoted +
+               (v[price] < intrinsic ? " is below its intrinsic value "
+                                     : " has no time value to find a volatility from above its intrinsic value ") +
+               csv::formatNumber(intrinsic) +
                (kind == LORVANE_OPTION_CALL ? " (S e^(-qT) - K e^(-rT))" : " (K e^(-rT) - S e^(-qT))");
     }
     if (status == LORVANE_ABOVE_MAXIMUM)
@@ -49,12 +55,8 @@ std::string boundBroken(int status, const std::vector<double>& v, int kind) {
 bool runImpliedVol(const Arguments& given, Error& error) {
     Arguments args = given;
     std::string target;
-    if (!takeOutputOption(args, target, error)) return false;
-    if (args.size() != 1) {
-        error = {"iv takes exactly one file name (or -)", exitUsage, true};
-        return false;
-    }
-    const std::string& source = args[0];
+    std::string source;
+    if (!takeOutputOption("iv", args, target, error) || !oneInputFile("iv", args, source, error)) return false;
     csv::Table table;
     if (!readTableInput(source, table, error)) return false;
     OptionColumns columns;

@@ -39,7 +39,7 @@ bool readOptionValues(const csv::Table& table, const csv::Table::Row& row, const
         const std::string& text = row.fields[static_cast<size_t>(columns.type)];
         out.kind = optionKind(text);
         if (out.kind < 0) {
-            error = atLine(row.line, "column type: '" + text + "' is neither call nor put");
+            error = atLine(row.line, "type: must be call or put; got '" + text + "'");
             return false;
         }
     }

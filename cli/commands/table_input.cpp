@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "cli/commands/arguments.h"
 #include "cli/row_validation.h"
 
 namespace lorvane::tools {
@@ -61,8 +62,7 @@ bool requireColumn(const csv::Table& table, const std::string& name, const std::
 bool fieldNumber(const csv::Table& table, const csv::Table::Row& row, int column, double& value, Error& error) {
     const std::string& text = row.fields[static_cast<size_t>(column)];
     if (csv::parseNumber(text, value)) return true;
-    error = atLine(row.line, "column " + table.columns[static_cast<size_t>(column)] +
-                                 (csv::trim(text).empty() ? " is empty" : ": not a number '" + text + "'"));
+    error = atLine(row.line, table.columns[static_cast<size_t>(column)] + ": " + notANumber(text));
     return false;
 }
 

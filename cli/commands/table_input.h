@@ -24,7 +24,7 @@ bool findColumn(const csv::Table& table, const std::string& name, int& index, Er
 bool requireColumn(const csv::Table& table, const std::string& name, const std::string& source, int& index,
                    Error& error);
 
-// A row's field as a number; "line N: column NAME: ..." otherwise.
+// A row's field as a number; "line N: NAME: not a number: 'TEXT'" otherwise.
 bool fieldNumber(const csv::Table& table, const csv::Table::Row& row, int column, double& value, Error& error);
 
 // Every row has as many fields as the header.

@@ -19,7 +19,8 @@ CLI = os.environ.get("LORVANE_CLI", "lorvane")
 
 
 def c_results(function, *args):
-    out = subprocess.run([CLI, function] + [repr(float(a)) for a in args],
+    # --unchecked: the module's own result, out-of-domain arguments included.
+    out = subprocess.run([CLI, function, "--unchecked"] + [repr(float(a)) for a in args],
                          check=True, capture_output=True, text=True).stdout
     return [float(line) for line in out.split()]
 
