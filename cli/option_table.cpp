@@ -144,11 +144,11 @@ RowStatus readOptionRow(const std::vector<std::string>& fields, long lineNumber,
     }
     if (!readOptionExtras(fields, layout, row, problem)) return RowStatus::impossible;
     if (!row.put)
-        return checkOptionRow(row.values, row.muGiven, row.upperGiven, problem) ? RowStatus::valid
+        return checkOptionRow(row.values, row.muGiven, row.upperGiven, problem, row.q) ? RowStatus::valid
                                                                                  : RowStatus::impossible;
     // A put integrates from its lower limit up to ln(K/S): a given upper
     // plays no part, a given lower must lie below ln(K/S).
-    if (!checkOptionRow(row.values, row.muGiven, false, problem)) return RowStatus::impossible;
+    if (!checkOptionRow(row.values, row.muGiven, false, problem, row.q)) return RowStatus::impossible;
     return !row.lowerGiven || checkPutLower(row.values[0], row.values[1], row.lower, problem)
                ? RowStatus::valid
                : RowStatus::impossible;

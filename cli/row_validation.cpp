@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cli/csv.h"
+#include "lorvane_inputs.h"
 
 namespace lorvane::tools {
 
@@ -53,7 +54,19 @@ bool checkPriceableLaw(double alpha, double beta, RowProblem& problem) {
                     " for the underlying to have a finite mean" + got(alpha));
 }
 
-bool checkOptionRow(const std::array<double, 9>& v, bool muGiven, bool upperGiven, RowProblem& problem) {
+bool checkLocation(double mu, double T, bool muGiven, RowProblem& problem) {
+    const double location = mu * T;
+    if (std::fabs(location) <= maxLocation) return true;
+    const std::string bound = "the law's location mu T must lie within +-" + formatNumber(maxLocation) +
+                              " (e^(mu T) a finite double)";
+    if (muGiven) return fail(problem, "mu", bound + "; got mu T = " + formatNumber(location));
+    return fail(problem, "r",
+                bound + "; the drift worked out for r - q, " + formatNumber(mu) + ", gives mu T = " +
+                    formatNumber(location));
+}
+
+bool checkOptionRow(const std::array<double, 9>& v, bool muGiven, bool upperGiven, RowProblem& problem,
+                    double q) {
     const double S = v[0], K = v[1], T = v[2], r = v[3], alpha = v[4], beta = v[5], delta = v[6], mu = v[7],
                  upper = v[8];
     if (!checkPositive("S", S, problem) || !checkPositive("K", K, problem) ||
@@ -61,6 +74,7 @@ bool checkOptionRow(const std::array<double, 9>& v, bool muGiven, bool upperGive
         !checkLaw(alpha, beta, delta, problem) || !checkPriceableLaw(alpha, beta, problem))
         return false;
     if (muGiven && !checkFinite("mu", mu, problem)) return false;
+    if (!checkLocation(muGiven ? mu : martingale_mu(r - q, alpha, beta, delta), T, muGiven, problem)) return false;
     if (!upperGiven) return true;
     if (!checkFinite("upper", upper, problem)) return false;
     const double lower = std::log(K / S);

@@ -29,13 +29,22 @@ bool checkLaw(double alpha, double beta, double delta, RowProblem& problem);
 // A law under which e^X has a mean, as a call price needs: alpha > |beta + 1|.
 bool checkPriceableLaw(double alpha, double beta, RowProblem& problem);
 
+// The law's location over the horizon, mu T, given (column mu) or worked
+// out as the martingale drift for r - q (column r): e^(mu T), the price's
+// median growth, must be a finite double, |mu T| <= maxLocation. Beyond,
+// the row describes no market, and the doubles near mu T are too coarse to
+// place the strike in the law (a rate of 1e10 a year would give a finite,
+// wrong price).
+inline constexpr double maxLocation = 700;
+bool checkLocation(double mu, double T, bool muGiven, RowProblem& problem);
+
 // A row of the book pricer, in the order of optionColumns (S, K, T, r,
-// alpha, beta, delta, mu, upper); mu and upper are checked only where the
-// row gives them (muGiven, upperGiven), the others being worked out.
-// A given upper must be finite and above ln(K/S), or the price integral
-// would be empty or reversed.
+// alpha, beta, delta, mu, upper), with its dividend yield q; mu and upper
+// are checked only where the row gives them (muGiven, upperGiven), the
+// others being worked out. A given upper must be finite and above ln(K/S),
+// or the price integral would be empty or reversed.
 bool checkOptionRow(const std::array<double, 9>& values, bool muGiven, bool upperGiven,
-                    RowProblem& problem);
+                    RowProblem& problem, double q = 0);
 
 // A put's given lower limit: finite and below ln(K/S), or the put's price
 // integral would be empty or reversed.

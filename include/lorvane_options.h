@@ -96,10 +96,12 @@ LORVANE_COMPANION_API const char* lorvane_status_message(int status);
 
 /* Call price S e^(-qT) P1 - K e^(-rT) P2, masses over [ln(K/S), upper].
  * mu and upper: NaN to work them out (see the top of this header).
- * NaN when S, K, T are not positive and finite, or the law is outside
- * alpha > |beta|, alpha > |beta + 1|, delta > 0. With q = 0 and mu, upper
- * given, exactly NIG_Call_BS_style(S, K, T, r, alpha, beta, delta, mu,
- * upper). */
+ * NaN when S, K, T are not positive and finite, the law is outside
+ * alpha > |beta|, alpha > |beta + 1|, delta > 0, or its location over the
+ * horizon |mu T| (mu given or worked out) exceeds 700, where e^(mu T) is no
+ * longer a finite double and no market is described. With q = 0 and mu,
+ * upper given, exactly NIG_Call_BS_style(S, K, T, r, alpha, beta, delta,
+ * mu, upper) wherever that holds. */
 LORVANE_COMPANION_API double LORVANE_CALL lorvane_nig_call(double S, double K, double T, double r,
                                                            double q, double alpha, double beta,
                                                            double delta, double mu, double upper);

@@ -147,6 +147,19 @@ TEST(CliMessages, EveryCommandSaysWhatIsWrongInOneForm) {
         {"greeks -", "S,K,T,r,alpha,beta,delta\n100,100,1,0.05,2,-3,0.5\n", 2,
          "line 2: alpha: must exceed |beta| = 3 for a normal inverse Gaussian law; got 2", noUsage},
         {"fit -", "ret\n0.01\ninf\n", 2, "line 3: ret: must be a finite number; got inf", noUsage},
+        // A drift that puts the law beyond e^(mu T) of a finite double: the
+        // module would give a finite, wrong price.
+        {"price -", "S,K,T,r,alpha,beta,delta\n100,100,1,1e300,15,-3,0.5\n", 2,
+         "line 2: r: the law's location mu T must lie within +-700 (e^(mu T) a finite double); the drift worked "
+         "out for r - q, 1.0000000000000001e+300, gives mu T = 1.0000000000000001e+300",
+         noUsage},
+        {"greeks -", "S,K,T,r,alpha,beta,delta,mu\n100,100,2,0.05,15,-3,0.5,400\n", 2,
+         "line 2: mu: the law's location mu T must lie within +-700 (e^(mu T) a finite double); got mu T = 800",
+         noUsage},
+        {"NIG_Call_BS_style 100 100 1 0.05 15 -3 0.5 1e10 1.00000001e10", "", 2,
+         "NIG_Call_BS_style: mu: the law's location mu T must lie within +-700 (e^(mu T) a finite double); got "
+         "mu T = 10000000000",
+         noUsage},
 
         // A law in its domain at which the module has no value (the density
         // at x = +inf with beta > 0): nan is written, and marked.

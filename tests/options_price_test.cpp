@@ -158,6 +158,9 @@ TEST(OptionPrices, OutsideTheDomainIsNaN) {
         {100, 100, 1, 0.03, 0, 15, -5, 0, nan, nan},     // delta
         {100, 100, 1, 0.03, 0, 15, -5, 0.5, inf, nan},   // mu
         {100, 100, 1, 0.03, 0, 15, -5, 0.5, 0.1, inf},   // limit
+        {100, 100, 2, 0.03, 0, 15, -5, 0.5, 350.5, nan}, // location mu T beyond 700
+        {100, 100, 1, 1e10, 0, 15, -5, 0.5, nan, nan},   // ... worked out from r
+        {100, 100, 1, 0.03, 1e3, 15, -5, 0.5, nan, nan}, // ... from r - q
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(std::isnan(lorvane_nig_call(c.S, c.K, c.T, c.r, c.q, c.alpha, c.beta, c.delta,
@@ -165,6 +168,16 @@ TEST(OptionPrices, OutsideTheDomainIsNaN) {
         EXPECT_TRUE(std::isnan(lorvane_nig_put(c.S, c.K, c.T, c.r, c.q, c.alpha, c.beta, c.delta,
                                                c.mu, -c.limit)));
     }
+}
+
+// Up to the edge of the location's range the price is the forward's: a
+// drift of 700 a year leaves the strike 700 below the law, so the call is
+// S - K e^(-rT) and the put 0, both to within the tail mass.
+TEST(OptionPrices, ALocationAtTheEdgeOfItsRangeIsPriced) {
+    const double call = lorvane_nig_call(100, 100, 1, 699, 0, 15, -5, 0.5, nan, nan);
+    EXPECT_NEAR(call, 100.0, 100 * 2e-12);
+    EXPECT_NEAR(lorvane_nig_put(100, 100, 1, 699, 0, 15, -5, 0.5, nan, nan), 0.0, 1e-300);
+    EXPECT_TRUE(std::isnan(lorvane_nig_call(100, 100, 1, 701, 0, 15, -5, 0.5, nan, nan)));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ bool runGreeks(const Arguments& given, Error& error) {
         const bool call = o.kind == LORVANE_OPTION_CALL;
         const std::array<double, 9> nine{v[S], v[K], v[T], v[r], v[alpha], v[beta], v[delta], v[mu], v[upper]};
         RowProblem problem;
-        if (!checkOptionRow(nine, !std::isnan(v[mu]), call && !std::isnan(v[upper]), problem) ||
+        if (!checkOptionRow(nine, !std::isnan(v[mu]), call && !std::isnan(v[upper]), problem, v[q]) ||
             (!call && !std::isnan(v[lower]) && !checkPutLower(v[S], v[K], v[lower], problem))) {
             error = atLine(row.line, problem.text());
             return false;

@@ -28,6 +28,7 @@ NigOptionPrice nigOptionPrice(bool call, double S, double K, double T, double r,
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     if (!optionInputsInDomain(S, K, T, r, q, alpha, beta, delta, mu)) return {nan, nan, nan, nan, nan};
     mu = resolvedDrift(r, q, alpha, beta, delta, mu);
+    if (!locationInRange(mu, T)) return {nan, mu, nan, nan, nan};
     limit = resolvedLimit(call, alpha, beta, delta, mu, T, limit);
     const double k = libm::log(K / S);
     if (!(limit == limit)) return {nan, mu, limit, nan, nan};

@@ -22,6 +22,15 @@ inline bool optionInputsInDomain(double S, double K, double T, double r, double 
            alpha > std::fabs(beta) && alpha > std::fabs(beta + 1.0) && !std::isinf(mu);
 }
 
+// The law's location over the horizon, mu T, within which an option is
+// priced: e^(mu T), the price's median growth, must be a finite double.
+// Beyond, the inputs describe no market, and the doubles near mu T are too
+// coarse to place the strike in the law (a rate of 1e10 a year would give
+// a finite, wrong price): NaN instead.
+inline constexpr double maxLocation = 700;
+
+inline bool locationInRange(double mu, double T) noexcept { return std::fabs(mu * T) <= maxLocation; }
+
 // The drift: as given, or the martingale drift for r - q.
 inline double resolvedDrift(double r, double q, double alpha, double beta, double delta,
                             double mu) noexcept {
