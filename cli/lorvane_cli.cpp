@@ -174,8 +174,13 @@ bool priceTable(const std::string& source, const std::string& target, lorvane::t
     }
     long rows = 0;
     bool needsCompanion = false;
-    if (!lorvane::tools::checkBook(in, spool.get(), rows, error, settings.skipInvalid, &needsCompanion))
+    if (!lorvane::tools::checkBook(in, spool.get(), rows, error, settings.skipInvalid, &needsCompanion)) {
+        // A read that failed (a directory, an I/O error) is said as such, as
+        // the other commands say it, not as a book without a header.
+        if (std::ferror(in)) error = {"cannot read " + (source == "-" ? std::string("standard input") : source) + ": " +
+                                      std::strerror(errno)};
         return false;
+    }
     std::FILE* again = spool ? spool.get() : in;
     std::rewind(again);
 

@@ -147,8 +147,8 @@ TEST(CliCsvInput, EveryCommandReadsEveryFormOfAFileAlike) {
 
 // A field that is not a number, on the fourth line of a file that starts
 // with a byte-order mark and a comment and has CRLF endings: every command
-// names line 4, and a column whose name is written twice, in two cases, is
-// refused by every command.
+// names line 4; a column whose name is written twice, in two cases, is
+// refused by every command, and so is a directory given as the file.
 TEST(CliCsvInput, EveryCommandNumbersTheLinesAlike) {
     const std::string head = bom + "# written by a spreadsheet\r\n";
     const struct {
@@ -185,6 +185,14 @@ TEST(CliCsvInput, EveryCommandNumbersTheLinesAlike) {
         const CliResult r = runCli(c.args, c.file + row);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find("appears twice in the header"), std::string::npos) << c.args << "\n" << r.err;
+        // A directory where the file should be cannot be read, and every
+        // command says so (not that the file lacks a header).
+        const std::string directory = ::testing::TempDir();
+        std::string args = c.args;
+        args.replace(args.find(" -"), 2, " '" + directory + "'");
+        const CliResult d = runCli(args);
+        EXPECT_EQ(d.status, 2) << args;
+        EXPECT_EQ(d.err.rfind("lorvane: cannot read " + directory + ": ", 0), 0u) << args << "\n" << d.err;
     }
 }
 

@@ -26,9 +26,10 @@ bool readTableInput(const std::string& source, csv::Table& table, Error& error) 
     // Line by line as the book pricer streams a book, by the same rule.
     table = csv::readTableLines([in](std::string& line) { return readLine(in, line); });
     const bool failed = std::ferror(in) != 0;
+    const int why = errno;
     if (in != stdin) std::fclose(in);
     if (failed) {
-        error = {"cannot read " + sourceName(source)};
+        error = {"cannot read " + sourceName(source) + ": " + std::strerror(why)};
         return false;
     }
     if (table.columns.empty()) {
