@@ -163,6 +163,7 @@ struct Table {
     };
     std::vector<std::string> columns;
     std::vector<Row> rows;
+    long headerLine = 0;           // line number of the header in the file
     bool byteOrderMarked = false;  // the input started with a byte-order mark
 
     size_t column(const std::string& name) const {
@@ -185,7 +186,7 @@ Table readTableLines(ReadLine readLine) {
         std::vector<std::string> fields = splitFields(line);
         for (auto& f : fields) f = fieldText(f);
         if (header)
-            table.columns = std::move(fields), header = false;
+            table.columns = std::move(fields), table.headerLine = rule.lineNumber(), header = false;
         else
             table.rows.push_back({rule.lineNumber(), std::move(fields)});
     }

@@ -147,8 +147,9 @@ TEST(CliCsvInput, EveryCommandReadsEveryFormOfAFileAlike) {
 
 // A field that is not a number, on the fourth line of a file that starts
 // with a byte-order mark and a comment and has CRLF endings: every command
-// names line 4; a column whose name is written twice, in two cases, is
-// refused by every command, and so is a directory given as the file.
+// names line 4; a row with more fields than the header, a column whose
+// name is written twice, in two cases, and a directory given as the file
+// are refused by every command.
 TEST(CliCsvInput, EveryCommandNumbersTheLinesAlike) {
     const std::string head = bom + "# written by a spreadsheet\r\n";
     const struct {
@@ -170,6 +171,23 @@ TEST(CliCsvInput, EveryCommandNumbersTheLinesAlike) {
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_EQ(splitLines(r.err).at(0), c.message) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
+    }
+    // A row whose field count differs from the header's, refused by every
+    // command with its line.
+    const struct {
+        std::string args, file;
+    } ragged[] = {
+        {"price -", "S,K,T,r,alpha,beta,delta\n# note\n100,90,0.5,0.03,15,-3,0.5,x\n"},
+        {"greeks -", "S,K,T,r,alpha,beta,delta\n# note\n100,90,0.5,0.03,15,-3,0.5,x\n"},
+        {"iv -", "price,S,K,T,r\n# note\n10,100,100,1,0.05,x\n"},
+        {"calibrate - --spot 100 --rate 0", "T,K,vol\n# note\n1,100,0.2,x\n"},
+        {"fit - --column close", "date,close\n# note\n2024-01-02,1,000.5\n"},
+        {"fit -", "# bare numbers\n0.01\n0.02,0.03\n"},
+    };
+    for (const auto& c : ragged) {
+        const CliResult r = runCli(c.args, c.file);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err.rfind("lorvane: line 3: expected ", 0), 0u) << c.args << "\n" << r.err;
     }
     const struct {
         std::string args, file;
