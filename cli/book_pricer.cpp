@@ -23,7 +23,6 @@ constexpr size_t rowsPerThreadAndRound = 2048;
 constexpr size_t rowsPerTake = 32;
 
 using csv::appendNumber;
-using csv::isBlankLine;
 using csv::splitFields;
 
 // Worked-out values of recent rows, keyed by the bits of their arguments:
@@ -227,12 +226,9 @@ private:
 };
 
 // Reads up to the header; returns its line.
-bool skipToHeader(std::FILE* in, std::string& line, long& lineNumber, bool& byteOrderMarked) {
-    while (readLine(in, line)) {
-        ++lineNumber;
-        if (lineNumber == 1) byteOrderMarked = stripByteOrderMark(line);
-        if (!isBlankLine(line)) return true;
-    }
+bool skipToHeader(std::FILE* in, std::string& line, csv::LineRule& rule) {
+    while (readLine(in, line))
+        if (rule.holdsFields(line)) return true;
     return false;
 }
 
@@ -240,7 +236,7 @@ bool skipToHeader(std::FILE* in, std::string& line, long& lineNumber, bool& byte
 
 bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool skipInvalid, bool* needsCompanion) {
     std::string line;
-    long lineNumber = 0;
+    csv::LineRule rule;
     OptionLayout layout;
     bool haveHeader = false;
     std::vector<std::string> fields;
@@ -248,13 +244,14 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool s
     RowProblem problem;
     rows = 0;
     while (readLine(in, line)) {
-        ++lineNumber;
+        // The copy keeps every line, comments and blanks included, so that
+        // the second pass numbers the lines as the first.
         if (spool) {
             std::fputs(line.c_str(), spool);
             std::fputc('\n', spool);
         }
-        if (lineNumber == 1) stripByteOrderMark(line);
-        if (isBlankLine(line)) continue;
+        if (!rule.holdsFields(line)) continue;
+        const long lineNumber = rule.lineNumber();
         if (!haveHeader) {
             if (!readOptionHeader(line, lineNumber, layout, error)) return false;
             haveHeader = true;
@@ -270,7 +267,7 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool s
         ++rows;
     }
     if (!haveHeader) {
-        readOptionHeader("", lineNumber + 1, layout, error);
+        readOptionHeader("", rule.lineNumber() + 1, layout, error);
         return false;
     }
     if (needsCompanion) *needsCompanion = layout.needsCompanion();
@@ -284,17 +281,15 @@ bool checkBook(std::FILE* in, std::FILE* spool, long& rows, Error& error, bool s
 bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
                const BookSettings& settings, Error& error, long* skipped, std::vector<std::string>* noValue) {
     std::string line;
-    long lineNumber = 0;
+    csv::LineRule rule;
     OptionLayout layout;
-    bool byteOrderMarked = false;
-    if (!skipToHeader(in, line, lineNumber, byteOrderMarked) ||
-        !readOptionHeader(line, lineNumber, layout, error)) {
+    if (!skipToHeader(in, line, rule) || !readOptionHeader(line, rule.lineNumber(), layout, error)) {
         if (error.message.empty()) error = {"the input changed while it was read"};
         return false;
     }
     // The header as given (with its byte-order mark, for the programs that
     // look for one), then the columns added.
-    std::string header = (byteOrderMarked ? byteOrderMark : "") + line;
+    std::string header = (rule.byteOrderMarked() ? csv::byteOrderMark : "") + line;
     if (layout.field[muColumn] < 0) header += ",mu";
     if (layout.field[upperColumn] < 0) header += ",upper";
     if (layout.typeField >= 0 && layout.lowerField < 0) header += ",lower";
@@ -318,10 +313,9 @@ bool priceBook(std::FILE* in, std::FILE* out, CallPrice call, long rows,
     for (bool more = true; more;) {
         size_t n = 0;
         while (n < batch.size() && (more = readLine(in, line))) {
-            ++lineNumber;
-            if (isBlankLine(line)) continue;
+            if (!rule.holdsFields(line)) continue;
             batch[n].text.swap(line);
-            batch[n].lineNumber = lineNumber;
+            batch[n].lineNumber = rule.lineNumber();
             batch[n].error = {};
             batch[n].skipped = false;
             batch[n].noValue.clear();

@@ -3,11 +3,14 @@
 // tool, the tests and the benchmarks.
 //
 // Fields are separated by commas; a field in double quotes may contain
-// commas ("" stands for one quote). A field is kept as written (quotes and
+// commas ("" stands for one quote). Lines are read by one rule (LineRule):
+// CRLF or LF endings, a UTF-8 byte-order mark skipped, blank and comment
+// ('#') lines skipped. A field is kept as written (quotes and
 // blanks) until it is read as a name or a number, which ignores the blanks
 // around it.
 #pragma once
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -108,8 +111,51 @@ inline std::string formatShortest(double v) {
     return std::string(buffer, end);
 }
 
-// A whole table: the first line that is neither blank nor a comment ('#')
-// names the columns, every further such line is a row.
+// The UTF-8 byte-order mark that spreadsheets ("CSV UTF-8") put before the
+// first line.
+inline constexpr const char* byteOrderMark = "\xEF\xBB\xBF";
+
+// Removes a byte-order mark from the start of line; true if there was one.
+inline bool stripByteOrderMark(std::string& line) {
+    if (line.compare(0, 3, byteOrderMark) != 0) return false;
+    line.erase(0, 3);
+    return true;
+}
+
+// Column names match in any case (ASCII): a header written S or s, Alpha or
+// alpha names the same column.
+inline bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The one rule by which every CSV input is read, line by line, whether it
+// is read whole or streamed: the line ending (\n or \r\n) is not part of the
+// line, a byte-order mark before the first line is dropped, and a line that
+// is blank or starts with '#' (a comment) holds nothing. Line numbers count
+// every line of the input, from 1.
+class LineRule {
+public:
+    // Takes the next line of the input as read; true if it holds fields.
+    bool holdsFields(std::string& line) {
+        ++lineNumber_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (lineNumber_ == 1) byteOrderMarked_ = stripByteOrderMark(line);
+        return !isBlankLine(line) && line[0] != '#';
+    }
+    long lineNumber() const { return lineNumber_; }
+    bool byteOrderMarked() const { return byteOrderMarked_; }
+
+private:
+    long lineNumber_ = 0;
+    bool byteOrderMarked_ = false;
+};
+
+// A whole table: the first line that holds fields names the columns, every
+// further such line is a row.
 struct Table {
     struct Row {
         long line;  // line number in the file, from 1
@@ -117,33 +163,43 @@ struct Table {
     };
     std::vector<std::string> columns;
     std::vector<Row> rows;
+    long headerLine = 0;           // line number of the header in the file
+    bool byteOrderMarked = false;  // the input started with a byte-order mark
 
     size_t column(const std::string& name) const {
         for (size_t i = 0; i < columns.size(); ++i)
-            if (columns[i] == name) return i;
+            if (sameName(columns[i], name)) return i;
         throw std::runtime_error("no column " + name);
     }
 };
 
-inline Table readTable(std::istream& in) {
+// Reads a table line by line with readLine(std::string&), which gives the
+// next line of the input (false at its end).
+template <class ReadLine>
+Table readTableLines(ReadLine readLine) {
     Table table;
+    LineRule rule;
     std::string line;
     bool header = true;
-    for (long number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (isBlankLine(line) || line[0] == '#') continue;
+    while (readLine(line)) {
+        if (!rule.holdsFields(line)) continue;
         std::vector<std::string> fields = splitFields(line);
         for (auto& f : fields) f = fieldText(f);
         if (header)
-            table.columns = std::move(fields), header = false;
+            table.columns = std::move(fields), table.headerLine = rule.lineNumber(), header = false;
         else
-            table.rows.push_back({number, std::move(fields)});
+            table.rows.push_back({rule.lineNumber(), std::move(fields)});
     }
+    table.byteOrderMarked = rule.byteOrderMarked();
     return table;
 }
 
+inline Table readTable(std::istream& in) {
+    return readTableLines([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); });
+}
+
 inline Table readTableFile(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     return readTable(in);
 }

@@ -85,6 +85,9 @@ std::string makeUsageText() {
         "\n"
         "Every command that writes results takes -o FILE (or --output FILE): the file\n"
         "is written whole, or not at all, instead of standard output.\n"
+        "Every command that reads CSV reads it alike: LF or CRLF line endings; a UTF-8\n"
+        "byte-order mark, blank lines and lines starting with # skipped; column names\n"
+        "in any case.\n"
         "Exit status: 0 done; 1 done, but part of the result has no answer (nan, a fit\n"
         "that did not converge, a price outside the no-arbitrage bounds); 2 bad\n"
         "arguments or a malformed input file (nothing is written); 3 the module or the\n"
@@ -171,8 +174,13 @@ bool priceTable(const std::string& source, const std::string& target, lorvane::t
     }
     long rows = 0;
     bool needsCompanion = false;
-    if (!lorvane::tools::checkBook(in, spool.get(), rows, error, settings.skipInvalid, &needsCompanion))
+    if (!lorvane::tools::checkBook(in, spool.get(), rows, error, settings.skipInvalid, &needsCompanion)) {
+        // A read that failed (a directory, an I/O error) is said as such, as
+        // the other commands say it, not as a book without a header.
+        if (std::ferror(in)) error = {"cannot read " + (source == "-" ? std::string("standard input") : source) + ": " +
+                                      std::strerror(errno)};
         return false;
+    }
     std::FILE* again = spool ? spool.get() : in;
     std::rewind(again);
 

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "option_table.h"
 
-#include <cctype>
-#include <cstring>
-
 namespace lorvane::tools {
 
 namespace {
 
 using csv::fieldText;
 using csv::parseNumber;
+using csv::sameName;
 using csv::splitFields;
 
 std::string plainHeader() {
@@ -20,21 +18,7 @@ std::string plainHeader() {
 
 Error at(long lineNumber, const std::string& what) { return {"line " + std::to_string(lineNumber) + ": " + what}; }
 
-bool sameName(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
-
-bool stripByteOrderMark(std::string& line) {
-    if (line.compare(0, 3, byteOrderMark) != 0) return false;
-    line.erase(0, 3);
-    return true;
-}
 
 bool readOptionHeader(const std::string& line, long lineNumber, OptionLayout& layout, Error& error) {
     std::vector<std::string> fields;

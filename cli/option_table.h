@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The CSV layout of a book of European call options.
 //
-// The first non-blank line is the header (a UTF-8 byte-order mark before it
-// is skipped). It names the columns S, K, T, r, alpha, beta and delta, and
-// may name mu and upper, in any case; they may stand in any order, among
-// any other columns, which are passed through unchanged. A column named
-// price is replaced by the computed price, one named reason by the reason a
-// row was skipped. Every further non-blank line has as many fields as the
-// header; fields are read as cli/csv.h reads them, and an empty mu or upper
+// Lines are read as every CSV input is (csv::LineRule: CRLF or LF endings,
+// a UTF-8 byte-order mark skipped, blank and comment lines skipped); the
+// first line holding fields is the header. It names the columns S, K, T, r,
+// alpha, beta and delta, and may name mu and upper, in any case; they may
+// stand in any order, among any other columns, which are passed through
+// unchanged. A column named price is replaced by the computed price, one
+// named reason by the reason a row was skipped. Every further line holding
+// fields has as many fields as the header; fields are read as cli/csv.h reads them, and an empty mu or upper
 // cell is worked out for its row.
 //
 // A book may also name q (dividend yield, 0 where absent), type (call or
@@ -58,12 +59,6 @@ struct OptionRow {
     double lower = 0.0;
     bool lowerGiven = false;
 };
-
-// The UTF-8 byte-order mark some programs put before the first line.
-inline constexpr const char* byteOrderMark = "\xEF\xBB\xBF";
-
-// Removes a byte-order mark from the start of line; true if there was one.
-bool stripByteOrderMark(std::string& line);
 
 // Reads the header line. On failure returns false and sets error to
 // "line N: <what is wrong>".

@@ -8,7 +8,9 @@
   (lorvane --help), with the same arguments, and no other.
 - Its EXIT STATUS names the statuses the tool's sources define, its
   ENVIRONMENT the variables they read, and its footer the tool's version.
-- Its EXAMPLES that print numbers print what the tool prints.
+- Its EXAMPLES that print numbers print what the tool prints; an example
+  that shows a message ('lorvane: ...') shows the first lines of standard
+  error, and its run must fail.
 
 Usage: check_man_page.py PAGE TOOL SOURCE_DIR
 Exits 0 when all hold, 1 with one line per difference, 77 when groff is
@@ -145,7 +147,9 @@ def check_statuses_and_environment(sections, source):
 
 def check_examples(lines, tool):
     """Each example '$ lorvane ...' followed by its output, with numbers
-    only for arguments, run as written."""
+    (and --unchecked) only for arguments, run as written. Output lines that
+    start with 'lorvane: ' are the first lines of standard error, and such
+    an example must exit with a status other than 0."""
     problems, checked = [], 0
     text = "\n".join(lines).replace("\\\n", " ")
     blocks = re.split(r"^\s*\$ ", text, flags=re.M)[1:]
@@ -157,12 +161,17 @@ def check_examples(lines, tool):
                 break
             output.append(line.strip())
         words = shlex.split(command)
-        if words[0] != "lorvane" or not output or any(not re.match(r"^-?[\d.]", w) for w in words[2:]):
+        if words[0] != "lorvane" or not output or any(
+                not re.match(r"^-?[\d.]", w) and w != "--unchecked" for w in words[2:]):
             continue
+        messages = [line for line in output if line.startswith("lorvane: ")]
+        printed = [line for line in output if not line.startswith("lorvane: ")]
         got = run([tool] + words[1:], env=dict(os.environ, LC_ALL="C"))
         checked += 1
-        if got.returncode or got.stdout.split("\n")[:-1] != output:
-            problems.append("EXAMPLES: '%s' prints %s, the page shows %s" % (command, got.stdout.split(), output))
+        if bool(got.returncode) != bool(messages) or got.stdout.split("\n")[:-1] != printed or \
+                got.stderr.splitlines()[:len(messages)] != messages:
+            problems.append("EXAMPLES: '%s' prints %s and %s (status %d), the page shows %s" %
+                            (command, got.stdout.split("\n")[:-1], got.stderr.splitlines(), got.returncode, output))
     if not checked:
         problems.append("EXAMPLES: no example with numbers and output found")
     return problems

@@ -64,10 +64,6 @@ bool readSample(const csv::Table& table, const FitOptions& options, std::vector<
     std::vector<double> values;
     long skipped = 0;
     for (const auto& row : table.rows) {
-        if (row.fields.size() <= static_cast<size_t>(column)) {
-            error = atLine(row.line, "no field for column " + table.columns[static_cast<size_t>(column)]);
-            return false;
-        }
         // An empty field is a missing value (the first return of a price
         // series), left out and counted.
         if (csv::trim(row.fields[static_cast<size_t>(column)]).empty()) {
@@ -113,10 +109,14 @@ bool runFit(const Arguments& args, Error& error) {
     // A file of bare numbers has no header: its first line is a value.
     double first;
     if (table.columns.size() == 1 && csv::parseNumber(table.columns[0], first)) {
-        table.rows.insert(table.rows.begin(), {table.rows.empty() ? 1 : table.rows.front().line - 1, table.columns});
+        table.rows.insert(table.rows.begin(), {table.headerLine, table.columns});
         table.columns = {"1"};
         if (options.column == "1") options.column.clear();
     }
+    // A row with more or fewer fields than the header (a comma inside an
+    // unquoted field, 1,000.5) would put another field in the column: refused,
+    // as every command refuses it.
+    if (!checkFieldCounts(table, error)) return false;
     std::vector<double> sample;
     std::string described;
     if (!readSample(table, options, sample, described, error)) return false;

@@ -74,8 +74,10 @@ bool runGreeks(const Arguments& given, Error& error) {
     const auto message = greeks ? companion.bind<Message>("lorvane_status_message", error) : nullptr;
     if (!message) return false;
 
-    std::string out;
-    for (const auto& c : table.columns) out += (out.empty() ? "" : ",") + csvField(c);
+    // The header as the book gave it: with its byte-order mark, for the
+    // spreadsheets that look for one, as price writes it.
+    std::string out = table.byteOrderMarked ? csv::byteOrderMark : "";
+    for (size_t c = 0; c < table.columns.size(); ++c) out += (c ? "," : "") + csvField(table.columns[c]);
     out += ",price,spot_delta,gamma,theta,rho,d_alpha,d_beta,d_delta\n";
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto& v = rows[i].values;

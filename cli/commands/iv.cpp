@@ -86,8 +86,10 @@ bool runImpliedVol(const Arguments& given, Error& error) {
     const auto status = vol ? companion.bind<Status>("lorvane_bs_implied_vol_status", error) : nullptr;
     if (!status) return false;
 
-    std::string out;
-    for (const auto& c : table.columns) out += (out.empty() ? "" : ",") + csvField(c);
+    // The header as the book gave it: with its byte-order mark, for the
+    // spreadsheets that look for one, as price writes it.
+    std::string out = table.byteOrderMarked ? csv::byteOrderMark : "";
+    for (size_t c = 0; c < table.columns.size(); ++c) out += (c ? "," : "") + csvField(table.columns[c]);
     out += ",iv\n";
     std::vector<std::string> broken;
     for (size_t i = 0; i < rows.size(); ++i) {

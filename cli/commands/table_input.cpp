@@ -2,13 +2,13 @@
 #include "cli/commands/table_input.h"
 
 #include <cctype>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 
 #include "cli/commands/arguments.h"
+#include "cli/line_reader.h"
 #include "cli/row_validation.h"
 
 namespace lorvane::tools {
@@ -18,15 +18,19 @@ std::string sourceName(const std::string& source) { return source == "-" ? "stan
 Error atLine(long line, const std::string& what) { return {"line " + std::to_string(line) + ": " + what}; }
 
 bool readTableInput(const std::string& source, csv::Table& table, Error& error) {
-    if (source == "-") {
-        table = csv::readTable(std::cin);
-    } else {
-        std::ifstream in(source, std::ios::binary);
-        if (!in) {
-            error = {"cannot read " + source + ": " + std::strerror(errno)};
-            return false;
-        }
-        table = csv::readTable(in);
+    std::FILE* in = stdin;
+    if (source != "-" && !(in = std::fopen(source.c_str(), "rb"))) {
+        error = {"cannot read " + source + ": " + std::strerror(errno)};
+        return false;
+    }
+    // Line by line as the book pricer streams a book, by the same rule.
+    table = csv::readTableLines([in](std::string& line) { return readLine(in, line); });
+    const bool failed = std::ferror(in) != 0;
+    const int why = errno;
+    if (in != stdin) std::fclose(in);
+    if (failed) {
+        error = {"cannot read " + sourceName(source) + ": " + std::strerror(why)};
+        return false;
     }
     if (table.columns.empty()) {
         error = {sourceName(source) + " is empty: expected a header line"};
@@ -38,7 +42,7 @@ bool readTableInput(const std::string& source, csv::Table& table, Error& error) 
 bool findColumn(const csv::Table& table, const std::string& name, int& index, Error& error) {
     index = -1;
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        if (table.columns[i] != name) continue;
+        if (!csv::sameName(table.columns[i], name)) continue;
         if (index >= 0) {
             error = {"column " + name + " appears twice in the header"};
             return false;

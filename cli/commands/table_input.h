@@ -12,12 +12,14 @@
 
 namespace lorvane::tools {
 
-// Reads a whole table from a file, or standard input for "-". The first
-// line that is neither blank nor a comment ('#') names the columns.
+// Reads a whole table from a file, or standard input for "-", by the rule
+// every CSV input is read by (csv::LineRule: CRLF or LF endings, a UTF-8
+// byte-order mark skipped, blank and comment ('#') lines skipped). The first
+// line holding fields names the columns.
 bool readTableInput(const std::string& source, csv::Table& table, Error& error);
 
-// The index of a column, or -1 when the table has none of that name; a
-// column named twice is an error.
+// The index of a column, or -1 when the table has none of that name (names
+// match in any case); a column named twice is an error.
 bool findColumn(const csv::Table& table, const std::string& name, int& index, Error& error);
 
 // As findColumn, but the column must be there.
