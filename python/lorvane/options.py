@@ -37,6 +37,9 @@ _GREEK_NAMES = ("price", "delta", "gamma", "theta", "rho", "d_alpha", "d_beta", 
 
 # lorvane_options.h status codes.
 _OK, _BAD_INPUT, _BELOW_INTRINSIC, _ABOVE_MAXIMUM = 0, 1, 2, 3
+# The largest |mu T| the library prices at (lorvane_options.h): e^(mu T)
+# must be a finite double.
+_MAX_LOCATION = 700.0
 
 
 class QuoteWarning(UserWarning):
@@ -488,9 +491,14 @@ class _Chain:
         for i in range(n):
             where = "row %r" % (labels[i],)
             if not (self.T[i] > 0 and math.isfinite(self.T[i])):
-                problems.append("%s: maturity T = %r is not positive and finite" % (where, self.T[i]))
+                problems.append("%s: maturity T = %r is not positive and finite"
+                                % (where, self.T[i]))
             if not (self.K[i] > 0 and math.isfinite(self.K[i])):
                 problems.append("%s: strike K = %r is not positive and finite" % (where, self.K[i]))
+            elif abs((r - q) * self.T[i]) > _MAX_LOCATION:
+                problems.append("%s: (r - q) T = %r lies beyond +-%g: e^((r - q) T) is no finite "
+                                "double, and no law prices this quote"
+                                % (where, (r - q) * self.T[i], _MAX_LOCATION))
             if not (weight[i] >= 0 and math.isfinite(weight[i])):
                 problems.append("%s: weight %r is not a finite number >= 0" % (where, weight[i]))
             if not math.isnan(vol[i]):
@@ -526,6 +534,10 @@ class _Chain:
         self.weight = weight
         if not np.any(weight > 0):
             raise ValueError("every quote has weight 0")
+        if np.count_nonzero(weight > 0) < 3:
+            raise ValueError("%d quote(s) with a positive weight cannot determine the law's three "
+                             "parameters (alpha, beta, delta): give at least 3"
+                             % np.count_nonzero(weight > 0))
         self._check_strike_arbitrage()
 
     def _check_strike_arbitrage(self):
@@ -627,8 +639,11 @@ class _Model:
             # over the quote's vega stands in for the volatility error.
             ok = np.isfinite(vol) & (vol > 0)
             vega = _companion.bs_vega(S, chain.K, chain.T, r, q, np.where(ok, vol, chain.vol))
-            error = np.where(ok, vol - chain.vol, (price - chain.price) / vega)
-            derror = dprice / vega[:, None]
+            # A vega of 0 (no time value left to carry the volatility) makes
+            # the quote's error no number: it is marked bad below.
+            with np.errstate(divide="ignore", invalid="ignore"):
+                error = np.where(ok, vol - chain.vol, (price - chain.price) / vega)
+                derror = dprice / vega[:, None]
         # A law the solver tries far out may give no number for a quote: a
         # large error and no slope, so that the step is rejected.
         bad = ~np.isfinite(error) | ~np.all(np.isfinite(derror), axis=1)
@@ -637,7 +652,7 @@ class _Model:
             error = np.where(bad, penalty, error)
             derror = np.where(bad[:, None], 0.0, derror)
         self._key = key
-        self._value = (error, derror, (alpha, beta, delta, mu))
+        self._value = (error, derror, (alpha, beta, delta, mu), bad)
         return self._value
 
     def residuals(self, x):
@@ -696,9 +711,14 @@ def calibrate(quotes, S, r, *, q=0.0, target="vol", starts=None, max_evaluations
         For a quote that is invalid or breaks the no-arbitrage bounds
         (price below its intrinsic value, or at or above S e^(-qT) for a
         call, K e^(-rT) for a put): the message names each such row (its
-        DataFrame index label, else its position) and why. Pairs of
-        quotes whose prices break the vertical-spread bounds draw a
-        :class:`QuoteWarning` naming them.
+        DataFrame index label, else its position) and why; for a quote
+        whose |(r - q) T| exceeds 700 (no law prices it); and for fewer
+        than three quotes of positive weight. Pairs of quotes whose prices
+        break the vertical-spread bounds draw a :class:`QuoteWarning`
+        naming them.
+    RuntimeError
+        When no start reaches a law that gives every quote an error (each
+        start's message says which quotes had none).
 
     Examples
     --------
@@ -743,18 +763,28 @@ def calibrate(quotes, S, r, *, q=0.0, target="vol", starts=None, max_evaluations
         except (ValueError, np.linalg.LinAlgError) as error:
             outcomes.append({"start": start, "converged": False, "message": str(error)})
             continue
-        error, _, (alpha, beta, delta, mu) = model.evaluate(solution.x)
-        weighted = float(np.sum(chain.weight * error ** 2))
+        error, _, (alpha, beta, delta, mu), bad = model.evaluate(solution.x)
+        # A quote the reached law gives no number for carries a stand-in
+        # error, not a residual: the fit does not count as converged, and
+        # its residual is NaN.
+        residuals = np.where(bad, np.nan, error)
+        weighted = float(np.sum(chain.weight * error ** 2)) if not np.any(bad) else math.inf
+        message = solution.message
+        if np.any(bad):
+            message = ("the law reached gives no error (price or implied volatility) for "
+                       "quote(s) %s"
+                       % ", ".join(repr(chain.labels[i]) for i in np.flatnonzero(bad)))
         outcome = {"start": start, "alpha": alpha, "beta": beta, "delta": delta, "mu": mu,
                    "rmse": math.sqrt(weighted / float(np.sum(chain.weight))),
-                   "iterations": int(solution.njev or 0), "converged": bool(solution.status > 0),
-                   "message": solution.message, "residuals": error.copy()}
+                   "iterations": int(solution.njev or 0),
+                   "converged": bool(solution.status > 0) and not np.any(bad),
+                   "message": message, "residuals": residuals}
         outcomes.append(outcome)
         if np.isfinite(weighted) and (best is None or weighted < best[0]):
             best = (weighted, i)
     if best is None:
-        raise RuntimeError("calibration failed from every start: the model gave no finite "
-                           "residuals")
+        raise RuntimeError("calibration failed from every start: %s" % "; ".join(
+            "%s: %s" % (o["start"], o["message"]) for o in outcomes))
     chosen = outcomes[best[1]]
     failed = [o for o in outcomes if "rmse" not in o]
     if failed:

@@ -335,6 +335,26 @@ def test_calibration_warns_of_vertical_spread_arbitrage():
         lorvane.calibrate(quotes, 100.0, 0.03, starts=[(15.0, -5.0, 0.5)], max_evaluations=5)
 
 
+def test_calibration_refuses_chains_no_law_can_fit():
+    quotes = {"T": [1.0, 1.0, 1.0, 1.0], "K": [90.0, 100.0, 110.0, 120.0], "type": ["call"] * 4,
+              "vol": [0.22, 0.2, 0.19, 0.185]}
+    # Three parameters need three quotes that count.
+    two = {k: v[:2] for k, v in quotes.items()}
+    with pytest.raises(ValueError, match=r"2 quote\(s\) with a positive weight cannot determine"):
+        lorvane.calibrate(two, 100.0, 0.03)
+    with pytest.raises(ValueError, match=r"2 quote\(s\) with a positive weight"):
+        lorvane.calibrate(dict(quotes, weight=[1.0, 1.0, 0.0, 0.0]), 100.0, 0.03)
+    # A rate so large that e^((r - q) T) is no double: no law prices a quote
+    # (the fit used to come back "converged" with stand-in errors).
+    with pytest.raises(ValueError, match=r"row 0: \(r - q\) T = 10000000000.0 lies beyond"):
+        lorvane.calibrate(quotes, 100.0, 1e10)
+    # Just inside that range every quote is deep in the money with a vega
+    # of 0: no start reaches a law with a volatility error for any quote.
+    with pytest.raises(RuntimeError, match=r"gives no error \(price or implied volatility\) for "
+                                           r"quote\(s\) 0, 1, 2, 3"):
+        lorvane.calibrate(quotes, 100.0, 699.9)
+
+
 def test_calibration_arguments():
     quotes = chain(LAW)
     with pytest.raises(ValueError, match="target"):
