@@ -284,8 +284,11 @@ typedef struct lorvane_calibration_result {
  * delta = e^c. Returns the status (also in result->status) and fills
  * *result; residuals, if not NULL, receives count errors model - quote (in
  * volatility or price, unweighted). A quote with a price outside the
- * no-arbitrage bounds, or an invalid quote, stops the fit before it starts:
- * its index is in result->bad_quote and the status says why.
+ * no-arbitrage bounds, or an invalid quote (also one whose |(r - q) T|
+ * exceeds 700, which no law prices), stops the fit before it starts: its
+ * index is in result->bad_quote and the status says why. Fewer than three
+ * quotes of positive weight cannot determine the three parameters:
+ * LORVANE_BAD_INPUT with bad_quote -1.
  *
  * ALLOCATES: memory proportional to count (freed before it returns); the
  * only function here that does. Thread-safe; no I/O. */

@@ -182,6 +182,17 @@ TEST(Calibration, BadSettingsAndEmptyChains) {
               LORVANE_BAD_INPUT);
     EXPECT_EQ(lorvane_nig_calibrate(quotes.data(), quotes.size(), -S, r, q, nullptr, nullptr, &result),
               LORVANE_BAD_INPUT);
+    // Three parameters need three quotes of positive weight.
+    auto few = quotes;
+    for (std::size_t i = 2; i < few.size(); ++i) few[i].weight = 0;
+    EXPECT_EQ(lorvane_nig_calibrate(few.data(), few.size(), S, r, q, nullptr, nullptr, &result), LORVANE_BAD_INPUT);
+    EXPECT_EQ(result.bad_quote, -1);
+    EXPECT_EQ(lorvane_nig_calibrate(quotes.data(), 2, S, r, q, nullptr, nullptr, &result), LORVANE_BAD_INPUT);
+    // A rate that puts e^((r - q) T) beyond the doubles: no law prices a
+    // quote, and the first one is named.
+    EXPECT_EQ(lorvane_nig_calibrate(quotes.data(), quotes.size(), S, 1e10, q, nullptr, nullptr, &result),
+              LORVANE_BAD_INPUT);
+    EXPECT_EQ(result.bad_quote, 0);
 }
 
 }  // namespace

@@ -161,6 +161,16 @@ TEST(CliMessages, EveryCommandSaysWhatIsWrongInOneForm) {
          "mu T = 10000000000",
          noUsage},
 
+        // A chain no law can fit: too few quotes, or a rate beyond every law.
+        {"calibrate - --spot 100 --rate 0", "T,K,vol\n1,90,0.22\n1,100,0.2\n", 2,
+         "standard input has 2 quote(s) with a positive weight; the law's three parameters (alpha, beta, delta) "
+         "need at least 3",
+         noUsage},
+        {"calibrate - --spot 100 --rate 1e10", chain, 2,
+         "line 2: T: (r - q) T = 10000000000 lies beyond +-700: e^((r - q) T) is no finite double, and no law "
+         "prices this quote",
+         noUsage},
+
         // A law in its domain at which the module has no value (the density
         // at x = +inf with beta > 0): nan is written, and marked.
         {"pdfNIG inf 2 0.5 0.3 0.05", "", 1, "pdfNIG: the module gives no value (nan) at these arguments", noUsage},

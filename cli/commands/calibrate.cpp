@@ -8,6 +8,7 @@
 // has one, else its price); it may name type (call or put, calls if absent)
 // and weight (of the quote's squared error, 1 if absent). The fit minimises
 // squared volatility errors (--target vol, the default) or price errors.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -122,10 +123,25 @@ bool runCalibrate(const Arguments& args, Error& error) {
             error = atLine(row.line, problem.text());
             return false;
         }
+        const double location = (options.rate - options.dividend) * v[T];
+        if (!(std::fabs(location) <= maxLocation)) {
+            error = atLine(row.line, "T: (r - q) T = " + csv::formatNumber(location) + " lies beyond +-" +
+                                         csv::formatNumber(maxLocation) +
+                                         ": e^((r - q) T) is no finite double, and no law prices this quote");
+            return false;
+        }
         quotes.push_back({v[T], v[K], rows[i].kind, std::isnan(v[vol]) ? v[price] : NAN, v[vol], v[weight]});
     }
     if (quotes.empty()) {
         error = {sourceName(options.source) + " has no quotes"};
+        return false;
+    }
+    const auto counted = std::count_if(quotes.begin(), quotes.end(),
+                                       [](const lorvane_quote& q) { return !(q.weight == 0); });
+    if (counted < 3) {
+        error = {sourceName(options.source) + " has " + std::to_string(counted) +
+                 " quote(s) with a positive weight; the law's three parameters (alpha, beta, delta) need at "
+                 "least 3"};
         return false;
     }
 

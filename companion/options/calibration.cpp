@@ -27,6 +27,7 @@
 
 #include "companion/options/calibration_objective.h"
 #include "companion/options/implied_vol.h"
+#include "companion/options/option_inputs.h"
 #include "lorvane_inputs.h"
 #include "lorvane_options.h"
 
@@ -177,8 +178,9 @@ int makeChain(const lorvane_quote* quotes, std::size_t count, double S, double r
         *bad = static_cast<long>(i);
         const bool known = in.kind == LORVANE_OPTION_CALL || in.kind == LORVANE_OPTION_PUT;
         const double weight = std::isnan(in.weight) ? 1.0 : in.weight;
+        // Beyond |(r - q) T| = maxLocation no law prices the quote.
         if (!known || !(in.T > 0) || !std::isfinite(in.T) || !(in.K > 0) || !std::isfinite(in.K) ||
-            !(weight >= 0) || !std::isfinite(weight))
+            !(weight >= 0) || !std::isfinite(weight) || !locationInRange(r - q, in.T))
             return LORVANE_BAD_INPUT;
         const bool call = in.kind == LORVANE_OPTION_CALL;
         const OptionKind kind = call ? OptionKind::call : OptionKind::put;
@@ -200,6 +202,10 @@ int makeChain(const lorvane_quote* quotes, std::size_t count, double S, double r
         chain.maturities.push_back(in.T);
     }
     *bad = -1;
+    // Three parameters need three quotes that count.
+    if (std::count_if(chain.quotes.begin(), chain.quotes.end(),
+                      [](const ChainQuote& c) { return c.rootWeight > 0; }) < 3)
+        return LORVANE_BAD_INPUT;
     std::sort(chain.maturities.begin(), chain.maturities.end());
     chain.maturities.erase(std::unique(chain.maturities.begin(), chain.maturities.end()),
                            chain.maturities.end());
