@@ -8,6 +8,8 @@
 #include <array>
 #include <string>
 
+#include "lorvane_options.h"
+
 namespace lorvane::tools {
 
 struct RowProblem {
@@ -35,7 +37,7 @@ bool checkPriceableLaw(double alpha, double beta, RowProblem& problem);
 // the row describes no market, and the doubles near mu T are too coarse to
 // place the strike in the law (a rate of 1e10 a year would give a finite,
 // wrong price).
-inline constexpr double maxLocation = 700;
+inline constexpr double maxLocation = LORVANE_OPTIONS_MAX_LOCATION;
 bool checkLocation(double mu, double T, bool muGiven, RowProblem& problem);
 
 // A row of the book pricer, in the order of optionColumns (S, K, T, r,

@@ -65,6 +65,10 @@
 /* The tail mass at which worked-out limits are placed. */
 #define LORVANE_OPTIONS_TAIL_MASS LORVANE_SAFE_UPPER_TOL
 
+/* The largest |mu T| at which an option is priced: e^(mu T), the price's
+ * median growth over the horizon, must be a finite double. */
+#define LORVANE_OPTIONS_MAX_LOCATION 700.0
+
 /* The kind of an option, wherever an argument `kind` appears. */
 #define LORVANE_OPTION_CALL 0
 #define LORVANE_OPTION_PUT 1

@@ -27,7 +27,7 @@ inline bool optionInputsInDomain(double S, double K, double T, double r, double 
 // Beyond, the inputs describe no market, and the doubles near mu T are too
 // coarse to place the strike in the law (a rate of 1e10 a year would give
 // a finite, wrong price): NaN instead.
-inline constexpr double maxLocation = 700;
+inline constexpr double maxLocation = LORVANE_OPTIONS_MAX_LOCATION;
 
 inline bool locationInRange(double mu, double T) noexcept { return std::fabs(mu * T) <= maxLocation; }
 

@@ -37,8 +37,8 @@ _GREEK_NAMES = ("price", "delta", "gamma", "theta", "rho", "d_alpha", "d_beta", 
 
 # lorvane_options.h status codes.
 _OK, _BAD_INPUT, _BELOW_INTRINSIC, _ABOVE_MAXIMUM = 0, 1, 2, 3
-# The largest |mu T| the library prices at (lorvane_options.h): e^(mu T)
-# must be a finite double.
+# LORVANE_OPTIONS_MAX_LOCATION of lorvane_options.h: the largest |mu T| the
+# library prices at (e^(mu T) must be a finite double).
 _MAX_LOCATION = 700.0
 
 
